@@ -1,0 +1,117 @@
+#pragma once
+// Component: the base of every game component. It knows its object, receives the lifecycle,
+// contact and pointer hooks, and starts timed routines and delayed own calls.
+#include <cstdint>
+#include <string>
+
+#include "platform/core/object.hpp"
+
+namespace sf {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+struct PointerEvent;
+class Routine;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    // The registered type name ("PlayerBounceManager"), empty for unregistered types.
+    const std::string& TypeName() const;
+
+    // Lifecycle hooks, in the order the runtime calls them.
+    virtual void SetUp() {}          // once, when the object is first active (every component of a
+                                     // loaded scene is set up before any starts)
+    virtual void Enabled() {}        // each time the object becomes active
+    virtual void Start() {}          // once, before the first fixed step or frame
+    virtual void FixedUpdate() {}    // every fixed physics step
+    virtual void Update() {}         // every frame
+    virtual void LateUpdate() {}     // every frame, after Update and routines
+    virtual void Disabled() {}       // each time the object becomes inactive
+    virtual void Destroyed() {}      // once, when destroyed (also with its scene)
+    virtual void DrawGui() {}        // every pass of the overlay GUI
+    virtual void ApplicationPause(bool paused) {}  // focus lost (true) and regained (false)
+
+    // Contact hooks (3D-family notifications, the ones game code uses).
+    virtual void TriggerEntered(Collider& other) {}
+    virtual void TriggerStays(Collider& other) {}
+    virtual void TriggerLeft(Collider& other) {}
+    virtual void CollisionBegins(const Collision& c) {}
+    virtual void CollisionStays(const Collision& c) {}
+    virtual void CollisionEnds(const Collision& c) {}
+    // 2D-family notifications (contact relays only).
+    virtual void TriggerEntered2D(Collider& other) {}
+    virtual void TriggerStays2D(Collider& other) {}
+    virtual void TriggerLeft2D(Collider& other) {}
+    virtual void CollisionBegins2D(const Collision& c) {}
+    virtual void CollisionStays2D(const Collision& c) {}
+    virtual void CollisionEnds2D(const Collision& c) {}
+
+    // UI pointer notifications on UI elements.
+    virtual void PointerDown(const PointerEvent& e) {}
+    virtual void PointerUp(const PointerEvent& e) {}
+    virtual void PointerClick(const PointerEvent& e) {}
+    virtual void PointerEnter(const PointerEvent& e) {}
+    virtual void PointerExit(const PointerEvent& e) {}
+    virtual void UpdateSelected() {}  // every frame while this element is the selected one
+    // Pointer notifications on an object's collider.
+    virtual void MouseDown() {}
+    virtual void MouseUp() {}
+    virtual void MouseUpAsButton() {}
+    virtual void MouseEnter() {}
+    virtual void MouseOver() {}
+    virtual void MouseDrag() {}
+    virtual void MouseExit() {}
+
+    // Starts a timed routine owned by this component: it runs at once up to its first
+    // suspension, and ends without running further when this object is deactivated or destroyed.
+    void StartRoutine(Routine routine);
+    // Runs Fn on this component once, after `seconds` of scaled game time. Survives
+    // deactivation; dropped when the component is destroyed. A later call cancels nothing.
+    template <auto Fn>
+    void Invoke(float seconds);
+
+    // Runtime bookkeeping.
+    std::uint32_t RoutineEpoch() const { return routineEpoch_; }
+    bool IsSetUp() const { return setUp_; }
+    bool IsStarted() const { return started_; }
+    int ExecutionOrder() const { return executionOrder_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    void InvokeThunk(void (*thunk)(Component*), float seconds);
+
+    GameObject* gameObject_ = nullptr;
+    const struct TypeInfo* type_ = nullptr;
+    std::uint64_t seq_ = 0;
+    std::uint32_t routineEpoch_ = 0;
+    int executionOrder_ = 0;
+    bool setUp_ = false;
+    bool started_ = false;
+    bool enabledNotified_ = false;
+    bool startPending_ = false;
+};
+
+namespace detail {
+template <class T>
+struct MemberClass;
+template <class C, class R>
+struct MemberClass<R (C::*)()> {
+    using type = C;
+};
+}  // namespace detail
+
+template <auto Fn>
+void Component::Invoke(float seconds) {
+    using C = typename detail::MemberClass<decltype(Fn)>::type;
+    InvokeThunk([](Component* c) { (static_cast<C*>(c)->*Fn)(); }, seconds);
+}
+
+}  // namespace sf

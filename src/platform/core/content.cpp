@@ -1,0 +1,771 @@
+#include "platform/core/content.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/world.hpp"
+
+namespace sf {
+
+using json = nlohmann::json;
+
+namespace {
+
+struct ContentError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const json& J(const ContentNode& n) { return *static_cast<const json*>(n.raw()); }
+
+std::string Describe(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::string: return "the text \"" + j.get<std::string>() + "\"";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "the number " + j.dump();
+    }
+}
+
+// Where a loaded object came from, kept for copies.
+struct ContentSource {
+    std::shared_ptr<const json> doc;
+    const json* node = nullptr;
+    std::string file;
+    std::string prefix;
+};
+
+}  // namespace
+
+// ---- Load context ------------------------------------------------------------------------------
+
+class LoadContext {
+public:
+    LoadContext(ContentLibrary& l, World* w) : lib(l), world(w) {}
+
+    ContentLibrary& lib;
+    World* world;  // null while reading value assets, which refer to no objects
+    std::string file;
+    std::string objectId;
+    std::string component;
+    std::vector<std::string> path;
+    std::string prefix;     // id scope of the prefab being read
+    bool copyMode = false;  // ids outside the copied subtree resolve against the live world
+    std::unordered_map<std::string, GameObject*> ids;
+
+    std::string Where() const {
+        std::string w = file;
+        if (!objectId.empty()) w += ": object '" + objectId + "'";
+        if (!component.empty()) w += ", component '" + component + "'";
+        if (!path.empty()) {
+            w += ", field '";
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                if (i > 0 && path[i][0] != '[') w += '.';
+                w += path[i];
+            }
+            w += "'";
+        }
+        return w;
+    }
+    [[noreturn]] void Fail(const std::string& message) const { throw ContentError(Where() + ": " + message); }
+};
+
+ContentPathScope::ContentPathScope(LoadContext& c, std::string_view part) : ctx(c) {
+    ctx.path.emplace_back(part);
+}
+ContentPathScope::~ContentPathScope() { ctx.path.pop_back(); }
+
+void ContentFail(LoadContext& ctx, const std::string& message) { ctx.Fail(message); }
+
+// ---- Content nodes and basic values ----------------------------------------------------------
+
+bool ContentNode::IsNull() const { return !json_ || J(*this).is_null(); }
+bool ContentNode::IsArray() const { return json_ && J(*this).is_array(); }
+bool ContentNode::IsObject() const { return json_ && J(*this).is_object(); }
+std::size_t ContentNode::Size() const { return IsArray() ? J(*this).size() : 0; }
+ContentNode ContentNode::At(std::size_t i) const { return ContentNode(&J(*this)[i]); }
+
+void ExpectArray(const ContentNode& n, LoadContext& ctx) {
+    if (!n.IsArray()) ctx.Fail("expected a list, found " + Describe(J(n)));
+}
+void ExpectObject(const ContentNode& n, LoadContext& ctx) {
+    if (!n.IsObject()) ctx.Fail("expected an object, found " + Describe(J(n)));
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, float& out) {
+    const json& j = J(n);
+    if (!j.is_number()) ctx.Fail("expected a number, found " + Describe(j));
+    out = j.get<float>();
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, int& out) {
+    const json& j = J(n);
+    if (j.is_number_integer()) {
+        auto v = j.get<std::int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) ctx.Fail("the whole number " + j.dump() + " is out of range");
+        out = static_cast<int>(v);
+        return;
+    }
+    if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<std::int64_t>(j.get<double>()))) {
+        out = static_cast<int>(j.get<double>());
+        return;
+    }
+    ctx.Fail("expected a whole number, found " + Describe(j));
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, bool& out) {
+    const json& j = J(n);
+    if (!j.is_boolean()) ctx.Fail("expected true or false, found " + Describe(j));
+    out = j.get<bool>();
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, std::string& out) {
+    const json& j = J(n);
+    if (!j.is_string()) ctx.Fail("expected a text, found " + Describe(j));
+    out = j.get<std::string>();
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, Vector3& out) {
+    const json& j = J(n);
+    if (!j.is_array() || j.size() < 2 || j.size() > 3)
+        ctx.Fail("expected a vector [x, y] or [x, y, z], found " + Describe(j));
+    for (auto& e : j)
+        if (!e.is_number()) ctx.Fail("expected numbers in the vector, found " + Describe(e));
+    out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.f};
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, Quaternion& out) {
+    const json& j = J(n);
+    if (j.is_number()) {
+        out = Quaternion::AngleAxis(j.get<float>(), {0, 0, 1});
+        return;
+    }
+    Vector3 euler;
+    if (!j.is_array() || j.size() != 3) ctx.Fail("expected a turn in degrees about z, or [x, y, z] degrees, found " + Describe(j));
+    ReadContent(n, ctx, euler);
+    out = Quaternion::Euler(euler);
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, Color& out) {
+    const json& j = J(n);
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        auto hex = [&](std::size_t i) {
+            unsigned v = 0;
+            std::istringstream(s.substr(i, 2)) >> std::hex >> v;
+            return static_cast<float>(v) / 255.f;
+        };
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                  s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!ok) ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + Describe(j));
+        out = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f};
+        return;
+    }
+    if (!j.is_array() || j.size() < 3 || j.size() > 4)
+        ctx.Fail("expected a colour [r, g, b] or [r, g, b, a] from 0 to 1, found " + Describe(j));
+    for (auto& e : j)
+        if (!e.is_number()) ctx.Fail("expected numbers in the colour, found " + Describe(e));
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f};
+}
+
+void ReadRecordFields(const ContentNode& n, LoadContext& ctx, void* record, const std::vector<RecordField>& fields,
+                      const char*) {
+    ExpectObject(n, ctx);
+    for (auto& [key, value] : J(n).items()) {
+        const RecordField* f = nullptr;
+        for (auto& candidate : fields)
+            if (candidate.name == key) f = &candidate;
+        ContentPathScope scope(ctx, key);
+        if (!f) {
+            std::string known;
+            for (auto& c : fields) known += (known.empty() ? "" : ", ") + c.name;
+            ctx.Fail("unknown field (known: " + known + ")");
+        }
+        f->read(record, ContentNode(&value), ctx);
+    }
+}
+
+GameObject* ResolveObjectRef(const ContentNode& n, LoadContext& ctx) {
+    const json& j = J(n);
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || j.size() != 1)
+        ctx.Fail("expected a reference {\"ref\": \"object id\"}, found " + Describe(j));
+    std::string id = j["ref"].get<std::string>();
+    if (!ctx.prefix.empty()) {
+        if (auto it = ctx.ids.find(ctx.prefix + id); it != ctx.ids.end()) return it->second;
+    }
+    if (auto it = ctx.ids.find(id); it != ctx.ids.end()) return it->second;
+    if (ctx.copyMode && ctx.world) {
+        if (GameObject* live = ctx.world->FindObjectByContentId(ctx.prefix + id)) return live;
+        if (GameObject* live = ctx.world->FindObjectByContentId(id)) return live;
+    }
+    ctx.Fail("refers to '" + id + "', but no object has that id");
+}
+
+Asset* ResolveAssetRef(const ContentNode& n, LoadContext& ctx) {
+    const json& j = J(n);
+    if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string() || j.size() != 1)
+        ctx.Fail("expected an asset reference {\"asset\": \"name\"}, found " + Describe(j));
+    std::string error;
+    Asset* a = ctx.lib.GetAsset(j["asset"].get<std::string>(), &error);
+    if (!a) ctx.Fail(error);
+    return a;
+}
+
+// ---- Registry ------------------------------------------------------------------------------------
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+void TypeRegistry::Add(TypeInfo info) { types_.push_back(std::make_unique<TypeInfo>(std::move(info))); }
+
+void TypeRegistry::Describe(TypeInfo& info) {
+    if (info.described) return;
+    info.described = true;
+    if (info.describe) info.describe(info);
+    // Fields and operations of registered bases come first, as a designer reads them.
+    for (const std::type_info* b : info.bases) {
+        const TypeInfo* base = Find(*b);
+        if (!base) continue;
+        info.fields.insert(info.fields.begin(), base->fields.begin(), base->fields.end());
+        info.operations.insert(info.operations.begin(), base->operations.begin(), base->operations.end());
+        if (info.executionOrder == 0) info.executionOrder = base->executionOrder;
+    }
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) {
+    for (auto& t : types_)
+        if (t->name == name) {
+            Describe(*t);
+            return t.get();
+        }
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::Find(const std::type_info& type) {
+    for (auto& t : types_)
+        if (*t->type == type) {
+            Describe(*t);
+            return t.get();
+        }
+    return nullptr;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    std::vector<const TypeInfo*> all;
+    for (auto& t : types_) {
+        Describe(*t);
+        all.push_back(t.get());
+    }
+    return all;
+}
+
+const std::string& RegisteredName(const std::type_info& t) {
+    static const std::string unknown = "component of an unregistered type";
+    const TypeInfo* info = TypeRegistry::Get().Find(t);
+    return info ? info->name : unknown;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view n) const {
+    for (auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::FindOperation(std::string_view n) const {
+    for (auto& o : operations)
+        if (o.name == n) return &o;
+    return nullptr;
+}
+
+namespace {
+bool IsOfType(const TypeInfo* concrete, const TypeInfo* wanted) {
+    if (!concrete) return false;
+    if (concrete == wanted) return true;
+    for (const std::type_info* b : concrete->bases)
+        if (IsOfType(TypeRegistry::Get().Find(*b), wanted)) return true;
+    return false;
+}
+
+struct SetActiveOp {
+    static void Call(Object* o, const OperationArg& a) { static_cast<GameObject*>(o)->SetActive(a.b); }
+};
+const OperationInfo kSetActive{"SetActive", OperationArg::Kind::Bool, &SetActiveOp::Call};
+}  // namespace
+
+void BoundEvent::Raise() {
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        Binding& b = bindings[i];
+        if (Object* target = b.target.Get()) b.operation->call(target, b.arg);
+    }
+    code_.Raise();
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, BoundEvent& out) {
+    ExpectArray(n, ctx);
+    out.bindings.clear();
+    for (std::size_t i = 0; i < n.Size(); ++i) {
+        ContentPathScope scope(ctx, "[" + std::to_string(i) + "]");
+        const json& b = J(n.At(i));
+        if (!b.is_object() || !b.contains("target") || !b.contains("call") || !b["call"].is_string())
+            ctx.Fail("expected a binding {\"target\": {\"ref\": id}, \"component\": type, \"call\": operation, \"arg\": value}");
+        for (auto& [key, v] : b.items())
+            if (key != "target" && key != "component" && key != "call" && key != "arg")
+                ctx.Fail("unknown key '" + key + "' in a binding");
+        GameObject* go = nullptr;
+        {
+            ContentPathScope t(ctx, "target");
+            go = ResolveObjectRef(ContentNode(&b["target"]), ctx);
+        }
+        std::string call = b["call"].get<std::string>();
+        BoundEvent::Binding binding;
+        if (b.contains("component")) {
+            std::string typeName = b["component"].is_string() ? b["component"].get<std::string>() : "";
+            const TypeInfo* wanted = TypeRegistry::Get().Find(typeName);
+            if (!wanted) ctx.Fail("no component type named '" + typeName + "'");
+            Component* target = nullptr;
+            for (auto& c : go->components())
+                if (IsOfType(TypeRegistry::Get().Find(typeid(*c)), wanted)) target = c.get();
+            if (!target) ctx.Fail("the object '" + go->contentId() + "' has no " + typeName);
+            binding.target = target;
+            binding.operation = wanted->FindOperation(call);
+            if (!binding.operation) {
+                std::string known;
+                for (auto& o : wanted->operations) known += (known.empty() ? "" : ", ") + o.name;
+                ctx.Fail(typeName + " has no operation '" + call + "' (operations: " + known + ")");
+            }
+        } else {
+            if (call != "SetActive") ctx.Fail("without a component, the only operation is SetActive");
+            binding.target = go;
+            binding.operation = &kSetActive;
+        }
+        OperationArg& arg = binding.arg;
+        arg.kind = binding.operation->argKind;
+        if (arg.kind != OperationArg::Kind::None) {
+            if (!b.contains("arg")) ctx.Fail("the operation '" + call + "' needs an \"arg\"");
+            ContentPathScope a(ctx, "arg");
+            ContentNode v(&b["arg"]);
+            switch (arg.kind) {
+                case OperationArg::Kind::Bool: ReadContent(v, ctx, arg.b); break;
+                case OperationArg::Kind::Int: ReadContent(v, ctx, arg.i); break;
+                case OperationArg::Kind::Float: ReadContent(v, ctx, arg.f); break;
+                case OperationArg::Kind::String: ReadContent(v, ctx, arg.s); break;
+                case OperationArg::Kind::Object: arg.object = ResolveObjectRef(v, ctx); break;
+                case OperationArg::Kind::None: break;
+            }
+        } else if (b.contains("arg")) {
+            ctx.Fail("the operation '" + call + "' takes no \"arg\"");
+        }
+        out.bindings.push_back(std::move(binding));
+    }
+}
+
+// ---- Library -------------------------------------------------------------------------------------
+
+struct ContentLibrary::Impl {
+    std::unordered_map<std::string, std::shared_ptr<const json>> docs;
+
+    std::shared_ptr<const json> Parse(const std::filesystem::path& folder, const std::string& rel) {
+        if (auto it = docs.find(rel); it != docs.end()) return it->second;
+        std::ifstream in(folder / rel);
+        if (!in) throw ContentError(rel + ": cannot open the file");
+        json j;
+        try {
+            j = json::parse(in);
+        } catch (const json::parse_error& e) {
+            throw ContentError(rel + ": malformed JSON: " + e.what());
+        }
+        auto doc = std::make_shared<const json>(std::move(j));
+        docs.emplace(rel, doc);
+        return doc;
+    }
+};
+
+ContentLibrary::ContentLibrary() : impl_(std::make_unique<Impl>()) {}
+ContentLibrary::~ContentLibrary() = default;
+
+int ProjectSettings::LayerIndex(std::string_view name) const {
+    for (int i = 0; i < 32; ++i)
+        if (!layerNames[i].empty() && layerNames[i] == name) return i;
+    return -1;
+}
+
+std::uint32_t ProjectSettings::LayerMask(std::initializer_list<std::string_view> names) const {
+    std::uint32_t mask = 0;
+    for (auto n : names)
+        if (int i = LayerIndex(n); i >= 0) mask |= 1u << i;
+    return mask;
+}
+
+bool ProjectSettings::HasTag(std::string_view tag) const {
+    if (tag == "Untagged") return true;
+    for (auto& t : tags)
+        if (t == tag) return true;
+    return false;
+}
+
+namespace {
+void CheckKeys(const json& j, std::initializer_list<const char*> allowed, const std::string& where) {
+    for (auto& [key, v] : j.items()) {
+        bool ok = false;
+        for (const char* a : allowed) ok = ok || key == a;
+        if (!ok) throw ContentError(where + ": unknown key '" + key + "'");
+    }
+}
+}  // namespace
+
+bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* error) {
+    folder_ = folder;
+    impl_->docs.clear();
+    assets_.clear();
+    try {
+        if (!std::filesystem::is_directory(folder))
+            throw ContentError(folder.string() + ": the content folder does not exist");
+        auto project = impl_->Parse(folder, "project.json");
+        const json& p = *project;
+        if (!p.is_object()) throw ContentError("project.json: expected an object");
+        CheckKeys(p, {"layers", "collision", "tags", "gravity", "fixedStep", "maximumDeltaTime", "referenceResolution", "font"},
+                  "project.json");
+        project_ = ProjectSettings{};
+        project_.collisionMasks.fill(0xffffffffu);
+        if (p.contains("layers")) {
+            if (!p["layers"].is_array() || p["layers"].size() > 32)
+                throw ContentError("project.json: 'layers' must be a list of at most 32 names");
+            for (std::size_t i = 0; i < p["layers"].size(); ++i) {
+                if (!p["layers"][i].is_string()) throw ContentError("project.json: layer " + std::to_string(i) + " must be a name");
+                project_.layerNames[i] = p["layers"][i].get<std::string>();
+            }
+        }
+        if (p.contains("collision")) {
+            const json& c = p["collision"];
+            if (!c.is_object() || !c.contains("ignore") || !c["ignore"].is_array())
+                throw ContentError("project.json: 'collision' must be {\"ignore\": [[layer, layer], ...]}");
+            for (auto& pair : c["ignore"]) {
+                if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+                    throw ContentError("project.json: collision.ignore entries are pairs of layer names");
+                int a = project_.LayerIndex(pair[0].get<std::string>());
+                int b = project_.LayerIndex(pair[1].get<std::string>());
+                if (a < 0 || b < 0)
+                    throw ContentError("project.json: collision.ignore names an unknown layer in " + pair.dump());
+                project_.collisionMasks[a] &= ~(1u << b);
+                project_.collisionMasks[b] &= ~(1u << a);
+            }
+        }
+        if (p.contains("tags")) {
+            if (!p["tags"].is_array()) throw ContentError("project.json: 'tags' must be a list");
+            for (auto& t : p["tags"]) {
+                if (!t.is_string()) throw ContentError("project.json: tags must be texts");
+                project_.tags.push_back(t.get<std::string>());
+            }
+        }
+        auto num = [&](const char* key, float& out) {
+            if (!p.contains(key)) return;
+            if (!p[key].is_number() || p[key].get<float>() <= 0)
+                throw ContentError(std::string("project.json: '") + key + "' must be a positive number");
+            out = p[key].get<float>();
+        };
+        num("fixedStep", project_.fixedStep);
+        num("maximumDeltaTime", project_.maximumDeltaTime);
+        if (p.contains("gravity")) {
+            const json& g = p["gravity"];
+            if (!g.is_array() || g.size() < 2 || !g[0].is_number() || !g[1].is_number())
+                throw ContentError("project.json: 'gravity' must be [x, y]");
+            project_.gravity = {g[0].get<float>(), g[1].get<float>(), 0};
+        }
+        if (p.contains("referenceResolution")) {
+            const json& r = p["referenceResolution"];
+            if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() || !r[1].is_number_integer())
+                throw ContentError("project.json: 'referenceResolution' must be [width, height]");
+            project_.referenceWidth = r[0].get<int>();
+            project_.referenceHeight = r[1].get<int>();
+        }
+        if (p.contains("font")) {
+            if (!p["font"].is_string()) throw ContentError("project.json: 'font' must be a path");
+            project_.font = p["font"].get<std::string>();
+        }
+
+        auto build = impl_->Parse(folder, "build.json");
+        const json& b = *build;
+        if (!b.is_object() || !b.contains("scenes") || !b["scenes"].is_array())
+            throw ContentError("build.json: expected {\"scenes\": [\"scenes/....json\", ...]}");
+        CheckKeys(b, {"scenes"}, "build.json");
+        buildScenes_.clear();
+        for (std::size_t i = 0; i < b["scenes"].size(); ++i) {
+            const json& s = b["scenes"][i];
+            if (!s.is_string()) throw ContentError("build.json: scene " + std::to_string(i) + " must be a path");
+            std::string rel = s.get<std::string>();
+            if (!std::filesystem::is_regular_file(folder / rel))
+                throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' does not exist");
+            buildScenes_.push_back(rel);
+        }
+        if (buildScenes_.empty()) throw ContentError("build.json: the build has no scenes");
+    } catch (const ContentError& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    return true;
+}
+
+Asset* ContentLibrary::GetAsset(const std::string& name, std::string* error) {
+    if (auto it = assets_.find(name); it != assets_.end()) return it->second.get();
+    std::string rel = "assets/" + name + ".json";
+    try {
+        if (name.empty() || name.find("..") != std::string::npos)
+            throw ContentError("'" + name + "' is not an asset name");
+        auto doc = impl_->Parse(folder_, rel);
+        const json& j = *doc;
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+            throw ContentError(rel + ": expected {\"type\": \"AssetType\", ...}");
+        const TypeInfo* info = TypeRegistry::Get().Find(j["type"].get<std::string>());
+        if (!info || !info->isAsset || !info->create)
+            throw ContentError(rel + ": no value asset type named '" + j["type"].get<std::string>() + "'");
+        std::unique_ptr<Object> obj = info->create();
+        auto* asset = static_cast<Asset*>(obj.release());
+        std::unique_ptr<Asset> owned(asset);
+        owned->assetName_ = name;
+        // Assets live outside scenes: they can hold values, never references to objects.
+        LoadContext ctx(*this, nullptr);
+        ctx.file = rel;
+        for (auto& [key, v] : j.items()) {
+            if (key == "type") continue;
+            ContentPathScope scope(ctx, key);
+            const FieldInfo* f = info->FindField(key);
+            if (!f) ctx.Fail("unknown field");
+            f->read(*owned, ContentNode(&v), ctx);
+        }
+        return assets_.emplace(name, std::move(owned)).first->second.get();
+    } catch (const ContentError& e) {
+        if (error) *error = e.what();
+        return nullptr;
+    }
+}
+
+// ---- Scene building ------------------------------------------------------------------------------
+
+struct PendingFields {
+    Component* component;
+    const TypeInfo* type;
+    const json* node;
+    std::string file, objectId, prefix;
+};
+
+struct ContentBuilder {
+    ContentLibrary& lib;
+    ContentLibrary::Impl& impl;
+    LoadContext& ctx;
+    std::vector<std::unique_ptr<GameObject>>& out;
+    std::vector<PendingFields> pending;
+
+    GameObject* Object(const json& node, Transform* parent, const std::string& prefix,
+                       const std::shared_ptr<const json>& doc, const std::string& file, int depth) {
+        if (depth > 64) ctx.Fail("objects are nested too deeply");
+        ctx.file = file;
+        if (!node.is_object()) ctx.Fail("expected an object, found " + Describe(node));
+        std::string id = node.contains("id") && node["id"].is_string() ? node["id"].get<std::string>() : "";
+        if (node.contains("id") && !node["id"].is_string()) ctx.Fail("'id' must be a text");
+        ctx.objectId = prefix + id;
+        ctx.component.clear();
+
+        GameObject* go = nullptr;
+        if (node.contains("prefab")) {
+            if (!node["prefab"].is_string()) ctx.Fail("'prefab' must be a path");
+            if (id.empty()) ctx.Fail("a prefab instance needs an 'id'");
+            for (auto& [key, v] : node.items())
+                if (key != "prefab" && key != "id" && key != "name" && key != "tag" && key != "layer" && key != "active" &&
+                    key != "position" && key != "rotation" && key != "scale")
+                    ctx.Fail("unknown key '" + key + "' on a prefab instance");
+            if (ctx.ids.count(prefix + id)) ctx.Fail("the id '" + prefix + id + "' is used twice");
+            std::string prefabFile = node["prefab"].get<std::string>();
+            std::shared_ptr<const json> pdoc;
+            try {
+                pdoc = impl.Parse(lib.folder(), prefabFile);
+            } catch (const ContentError& e) {
+                ctx.Fail(std::string("the prefab cannot be read: ") + e.what());
+            }
+            if (!pdoc->is_object() || !pdoc->contains("object"))
+                throw ContentError(prefabFile + ": expected {\"object\": {...}}");
+            go = Object((*pdoc)["object"], parent, prefix + id + "/", pdoc, prefabFile, depth + 1);
+            ctx.file = file;
+            ctx.objectId = prefix + id;
+            ctx.component.clear();
+            // The instance's own id names the prefab's root.
+            ctx.ids[prefix + id] = go;
+            go->contentId_ = prefix + id;
+            if (node.contains("name")) {
+                if (!node["name"].is_string()) ctx.Fail("'name' must be a text");
+                go->SetName(node["name"].get<std::string>());
+            }
+            ApplyObjectValues(*go, node);
+            auto src = std::make_shared<ContentSource>(ContentSource{doc, &node, file, prefix});
+            go->sourceDoc_ = src;
+            return go;
+        }
+
+        for (auto& [key, v] : node.items())
+            if (key != "id" && key != "name" && key != "tag" && key != "layer" && key != "active" && key != "position" &&
+                key != "rotation" && key != "scale" && key != "components" && key != "children")
+                ctx.Fail("unknown key '" + key + "'");
+        std::string name = id.empty() ? "Object" : id;
+        if (node.contains("name")) {
+            if (!node["name"].is_string()) ctx.Fail("'name' must be a text");
+            name = node["name"].get<std::string>();
+        }
+        auto owned = std::make_unique<GameObject>(*ctx.world, name);
+        go = owned.get();
+        out.push_back(std::move(owned));
+        if (!id.empty()) {
+            if (ctx.ids.count(prefix + id)) ctx.Fail("the id '" + prefix + id + "' is used twice");
+            ctx.ids[prefix + id] = go;
+            go->contentId_ = prefix + id;
+        }
+        auto src = std::make_shared<ContentSource>(ContentSource{doc, &node, file, prefix});
+        go->sourceDoc_ = src;
+        if (parent) go->transform().SetParent(parent, false);
+        ApplyObjectValues(*go, node);
+
+        if (node.contains("components")) {
+            const json& comps = node["components"];
+            if (!comps.is_array()) ctx.Fail("'components' must be a list");
+            for (std::size_t i = 0; i < comps.size(); ++i) {
+                const json& c = comps[i];
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    ctx.Fail("component " + std::to_string(i) + " needs a \"type\"");
+                std::string type = c["type"].get<std::string>();
+                const TypeInfo* info = TypeRegistry::Get().Find(type);
+                if (!info) ctx.Fail("unknown component type '" + type + "'");
+                if (info->isAsset || !info->create) ctx.Fail("'" + type + "' is not a component type that content can add");
+                std::unique_ptr<sf::Object> made = info->create();
+                auto* comp = static_cast<Component*>(made.release());
+                go->Attach(std::unique_ptr<Component>(comp));
+                pending.push_back({comp, info, &c, file, ctx.objectId, prefix});
+            }
+        }
+        if (node.contains("children")) {
+            const json& kids = node["children"];
+            if (!kids.is_array()) ctx.Fail("'children' must be a list");
+            for (auto& k : kids) {
+                Object(k, &go->transform(), prefix, doc, file, depth + 1);
+                ctx.file = file;
+            }
+        }
+        return go;
+    }
+
+    void ApplyObjectValues(GameObject& go, const json& node) {
+        auto read = [&](const char* key, auto& value) {
+            if (!node.contains(key)) return false;
+            ContentPathScope scope(ctx, key);
+            ReadContent(ContentNode(&node[key]), ctx, value);
+            return true;
+        };
+        std::string tag;
+        if (read("tag", tag)) {
+            if (!lib.project().HasTag(tag)) ctx.Fail("the tag '" + tag + "' is not among the project's tags");
+            go.SetTag(tag);
+        }
+        if (node.contains("layer")) {
+            const json& l = node["layer"];
+            int layer = -1;
+            if (l.is_string()) layer = lib.project().LayerIndex(l.get<std::string>());
+            else if (l.is_number_integer()) layer = l.get<int>();
+            if (layer < 0 || layer > 31) ctx.Fail("'layer' must be a layer name of the project or 0..31, found " + l.dump());
+            go.SetLayer(layer);
+        }
+        bool active = true;
+        if (read("active", active)) go.activeSelf_ = active;
+        Vector3 p;
+        if (read("position", p)) go.transform().SetLocalPosition(p);
+        Quaternion q;
+        if (read("rotation", q)) go.transform().SetLocalRotation(q);
+        if (node.contains("scale")) {
+            ContentPathScope scope(ctx, "scale");
+            const json& s = node["scale"];
+            if (s.is_number()) {
+                float k = s.get<float>();
+                go.transform().SetLocalScale({k, k, k});
+            } else {
+                Vector3 v{1, 1, 1};
+                ReadContent(ContentNode(&s), ctx, v);
+                if (s.size() == 2) v.z = 1;
+                go.transform().SetLocalScale(v);
+            }
+        }
+    }
+
+    void Fields() {
+        for (auto& p : pending) {
+            ctx.file = p.file;
+            ctx.objectId = p.objectId;
+            ctx.component = p.type->name;
+            ctx.prefix = p.prefix;
+            for (auto& [key, v] : p.node->items()) {
+                if (key == "type") continue;
+                ContentPathScope scope(ctx, key);
+                const FieldInfo* f = p.type->FindField(key);
+                if (!f) {
+                    std::string known;
+                    for (auto& fi : p.type->fields) known += (known.empty() ? "" : ", ") + fi.name;
+                    ctx.Fail("unknown field (fields of " + p.type->name + ": " + (known.empty() ? "none" : known) + ")");
+                }
+                f->read(*p.component, ContentNode(&v), ctx);
+            }
+        }
+    }
+};
+
+bool ContentLibrary::BuildScene(const std::string& relativePath, World& world, std::vector<std::unique_ptr<GameObject>>& out,
+                                std::string* error) {
+    out.clear();
+    LoadContext ctx(*this, &world);
+    ctx.file = relativePath;
+    try {
+        auto doc = impl_->Parse(folder_, relativePath);
+        const json& j = *doc;
+        if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+            throw ContentError(relativePath + ": expected {\"objects\": [...]}");
+        CheckKeys(j, {"objects"}, relativePath);
+        ContentBuilder b{*this, *impl_, ctx, out, {}};
+        for (auto& node : j["objects"]) b.Object(node, nullptr, "", doc, relativePath, 0);
+        b.Fields();
+    } catch (const ContentError& e) {
+        if (error) *error = e.what();
+        out.clear();  // nothing was adopted: the half-made scene simply goes
+        return false;
+    }
+    return true;
+}
+
+bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<std::unique_ptr<GameObject>>& out,
+                               std::string* error) {
+    out.clear();
+    auto src = std::static_pointer_cast<const ContentSource>(original.sourceDoc_);
+    if (!src) {
+        if (error) *error = "it was not made from content";
+        return false;
+    }
+    LoadContext ctx(*this, &world);
+    ctx.copyMode = true;
+    ctx.prefix = src->prefix;
+    try {
+        ContentBuilder b{*this, *impl_, ctx, out, {}};
+        GameObject* root = b.Object(*src->node, nullptr, src->prefix, src->doc, src->file, 0);
+        b.Fields();
+        // Copies answer to no content id: references by id keep meaning the originals.
+        for (auto& o : out) o->contentId_.clear();
+        (void)root;  // made first, so it is out.front()
+    } catch (const ContentError& e) {
+        if (error) *error = e.what();
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sf

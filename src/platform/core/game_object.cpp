@@ -1,0 +1,163 @@
+#include "platform/core/game_object.hpp"
+
+#include <algorithm>
+
+#include "platform/core/log.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/core/world.hpp"
+
+namespace sf {
+
+// ---- Transform -------------------------------------------------------------------------------
+
+void Transform::SetLocalPosition(Vector3 p) { localPosition_ = p; }
+void Transform::SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+void Transform::SetLocalScale(Vector3 s) { localScale_ = s; }
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    Vector3 p = parent_->lossyScale();
+    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 s = lossyScale();
+    return position() + rotation() * Vector3{local.x * s.x, local.y * s.y, local.z * s.z};
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Vector3 d = rotation().Inverse() * (world - position());
+    Vector3 s = lossyScale();
+    // A collapsed axis (scale 0) maps everything to its origin.
+    auto div = [](float v, float by) { return by == 0.f ? 0.f : v / by; };
+    return {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
+}
+
+void Transform::SetPosition(Vector3 w) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(w) : w;
+}
+
+void Transform::SetRotation(Quaternion q) {
+    localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
+    Quaternion q = Quaternion::AngleAxis(degrees, axis);
+    Vector3 p = position();
+    Quaternion r = rotation();
+    SetPosition(point + q * (p - point));
+    SetRotation(q * r);
+}
+
+void Transform::RotateLocal(Vector3 localAxis, float degrees) {
+    localRotation_ = (localRotation_ * Quaternion::AngleAxis(degrees, localAxis)).Normalized();
+}
+
+void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
+    if (newParent == parent_) return;
+    for (Transform* p = newParent; p; p = p->parent_) {
+        if (p == this) {
+            Log::Error("cannot make '" + gameObject().name() + "' a child of its own descendant");
+            return;
+        }
+    }
+    const bool wasActive = gameObject().activeInHierarchy();
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorldPose) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent_ ? parent_->lossyScale() : Vector3{1, 1, 1};
+        auto div = [](float v, float by) { return by == 0.f ? 0.f : v / by; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    GameObject& go = gameObject();
+    if (go.live_ && go.IsAlive()) go.world().OnActiveChanged(go, wasActive);
+}
+
+Transform* Transform::Find(std::string_view childName) const {
+    for (Transform* c : children_)
+        if (c->gameObject().name() == childName) return c;
+    return nullptr;
+}
+
+// ---- GameObject ------------------------------------------------------------------------------
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    t->gameObject_ = this;
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Error("layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31");
+        return;
+    }
+    layer_ = layer;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->parent_)
+        if (!t->gameObject_->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == activeSelf_ || !IsAlive()) return;
+    const bool was = activeInHierarchy();
+    activeSelf_ = active;
+    if (live_) world_->OnActiveChanged(*this, was);
+}
+
+void GameObject::MarkSurvivesSceneLoad() { survives_ = true; }
+
+bool GameObject::SurvivesSceneLoad() const {
+    for (const Transform* t = transform_; t; t = t->parent_)
+        if (t->gameObject_->survives_) return true;
+    return false;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(c));
+    if (live_) world_->OnComponentAttached(raw);
+}
+
+Component* GameObject::AddComponentByName(std::string_view typeName) {
+    const TypeInfo* info = TypeRegistry::Get().Find(typeName);
+    if (!info || info->isAsset || !info->create) {
+        Log::Error("no component type named '" + std::string(typeName) + "'");
+        return nullptr;
+    }
+    std::unique_ptr<Object> o = info->create();
+    auto* c = static_cast<Component*>(o.release());
+    Attach(std::unique_ptr<Component>(c));
+    return c;
+}
+
+}  // namespace sf

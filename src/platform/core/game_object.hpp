@@ -1,0 +1,154 @@
+#pragma once
+// GameObject and Transform: the scene graph.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+
+namespace sf {
+
+class Scene;
+class World;
+
+// Local position, rotation and scale, a parent and children. The world pose is computed
+// from the chain of parents when asked.
+class Transform final : public Component {
+public:
+    Vector3 localPosition() const { return localPosition_; }
+    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vector3 p);
+    void SetLocalRotation(Quaternion q);
+    void SetLocalScale(Vector3 s);
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
+    void SetPosition(Vector3 worldPosition);
+    void SetRotation(Quaternion worldRotation);
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 up() const { return rotation() * Vector3{0, 1, 0}; }
+    Vector3 right() const { return rotation() * Vector3{1, 0, 0}; }
+    Vector3 forward() const { return rotation() * Vector3{0, 0, 1}; }
+
+    // Turns about the world point `point`, around the world axis `axis`, by `degrees`.
+    void RotateAround(Vector3 point, Vector3 axis, float degrees);
+    // Turns about an axis given in this transform's own (local) space.
+    void RotateLocal(Vector3 localAxis, float degrees);
+
+    Transform* parent() const { return parent_; }
+    // Re-parents; with keepWorldPose the object stays where it is in the world.
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* Find(std::string_view childName) const;  // direct children by name
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+class GameObject final : public Object {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+    // The object's id in its content file ("" for objects made by code).
+    const std::string& contentId() const { return contentId_; }
+
+    Transform& transform() { return *transform_; }
+    const Transform& transform() const { return *transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    Scene* scene() const { return scene_; }
+    World& world() const { return *world_; }
+    // Keeps this object (and its children) alive across scene loads.
+    void MarkSurvivesSceneLoad();
+    bool SurvivesSceneLoad() const;
+
+    // Components.
+    template <class T, class... A>
+    T* AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    Component* AddComponentByName(std::string_view typeName);
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Attaches a component made elsewhere (the content loader).
+    void Attach(std::unique_ptr<Component> c);
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class ContentLibrary;
+    friend struct ContentBuilder;
+    World* world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::string contentId_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool survives_ = false;
+    bool live_ = false;  // adopted by the world (objects being built from content are not yet)
+    Scene* scene_ = nullptr;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<const void> sourceDoc_;  // the content this object was made from (for copies)
+    std::uint64_t seq_ = 0;
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* child : transform_->children())
+        if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) out.push_back(t);
+    for (Transform* child : transform_->children())
+        child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+}
+
+inline Transform& Component::transform() const { return gameObject_->transform(); }
+
+}  // namespace sf

@@ -1,0 +1,319 @@
+#pragma once
+// The type registry that drives the content loader. Every component and value-asset type
+// declares, next to its class, the fields designers set in content and the public operations
+// that content-bound events and UI controls may call:
+//
+//   SF_REGISTER(PlayerBounceManager) {
+//       t.Field("normalBounceForce", &PlayerBounceManager::normalBounceForce);
+//       t.Operation<&PlayerBounceManager::RotateLeft>("RotateLeft");
+//   }
+//
+// Field reading goes through ContentNode, an opaque view of one content value, so game code
+// never sees the file format's library.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+
+namespace sf {
+
+class LoadContext;
+
+// A shared data object that lives outside any level object and outlives scene loads.
+class Asset : public Object {
+public:
+    const std::string& assetName() const { return assetName_; }
+
+private:
+    friend class ContentLibrary;
+    std::string assetName_;
+};
+
+// One value in a content file.
+class ContentNode {
+public:
+    explicit ContentNode(const void* json = nullptr) : json_(json) {}
+    bool IsNull() const;
+    bool IsArray() const;
+    bool IsObject() const;
+    std::size_t Size() const;               // elements of an array
+    ContentNode At(std::size_t i) const;    // element of an array
+    const void* raw() const { return json_; }
+
+private:
+    const void* json_;
+};
+
+// Basic field types. Each reports a content error through ctx on a wrong value type.
+void ReadContent(const ContentNode& n, LoadContext& ctx, float& out);
+void ReadContent(const ContentNode& n, LoadContext& ctx, int& out);
+void ReadContent(const ContentNode& n, LoadContext& ctx, bool& out);
+void ReadContent(const ContentNode& n, LoadContext& ctx, std::string& out);
+void ReadContent(const ContentNode& n, LoadContext& ctx, Vector3& out);     // [x, y] or [x, y, z]
+void ReadContent(const ContentNode& n, LoadContext& ctx, Quaternion& out);  // degrees about z, or [x, y, z] Euler degrees
+void ReadContent(const ContentNode& n, LoadContext& ctx, Color& out);       // [r, g, b(, a)] 0..1 or "#RRGGBB(AA)"
+
+// Reference and shape helpers that the templates below use.
+[[noreturn]] void ContentFail(LoadContext& ctx, const std::string& message);
+GameObject* ResolveObjectRef(const ContentNode& n, LoadContext& ctx);  // {"ref": "id"} or null
+Asset* ResolveAssetRef(const ContentNode& n, LoadContext& ctx);        // {"asset": "name"} or null
+const std::string& RegisteredName(const std::type_info& t);
+void ExpectArray(const ContentNode& n, LoadContext& ctx);
+void ExpectObject(const ContentNode& n, LoadContext& ctx);
+// Reads the members of an object node with the given field readers; unknown keys fail.
+struct RecordField {
+    std::string name;
+    std::function<void(void* record, const ContentNode&, LoadContext&)> read;
+};
+void ReadRecordFields(const ContentNode& n, LoadContext& ctx, void* record,
+                      const std::vector<RecordField>& fields, const char* recordName);
+// Descends into a named member or array element for error messages.
+struct ContentPathScope {
+    ContentPathScope(LoadContext& ctx, std::string_view part);
+    ~ContentPathScope();
+    LoadContext& ctx;
+};
+
+template <class E>
+    requires std::is_enum_v<E>
+void ReadContent(const ContentNode& n, LoadContext& ctx, E& out) {
+    int v = 0;
+    ReadContent(n, ctx, v);
+    out = static_cast<E>(v);
+}
+
+template <class T>
+void ReadContent(const ContentNode& n, LoadContext& ctx, Ref<T>& out) {
+    if (n.IsNull()) {
+        out = nullptr;
+        return;
+    }
+    if constexpr (std::is_base_of_v<Asset, T>) {
+        Asset* a = ResolveAssetRef(n, ctx);
+        T* t = dynamic_cast<T*>(a);
+        if (!t) ContentFail(ctx, "the asset '" + a->assetName() + "' is not a " + RegisteredName(typeid(T)));
+        out = t;
+    } else {
+        GameObject* go = ResolveObjectRef(n, ctx);
+        if constexpr (std::is_same_v<T, GameObject>) {
+            out = go;
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            out = &go->transform();
+        } else {
+            T* c = go->GetComponent<T>();
+            if (!c)
+                ContentFail(ctx, "the object '" + go->contentId() + "' has no " + RegisteredName(typeid(T)));
+            out = c;
+        }
+    }
+}
+
+template <class E>
+void ReadContent(const ContentNode& n, LoadContext& ctx, std::vector<E>& out) {
+    ExpectArray(n, ctx);
+    out.clear();
+    out.resize(n.Size());
+    for (std::size_t i = 0; i < n.Size(); ++i) {
+        ContentPathScope scope(ctx, "[" + std::to_string(i) + "]");
+        ReadContent(n.At(i), ctx, out[i]);
+    }
+}
+
+// Plain records that content fills (a pool entry, a sound entry) describe their fields with
+// a static Describe(RecordBuilder<R>&).
+template <class R>
+class RecordBuilder {
+public:
+    template <class M>
+    RecordBuilder& Field(const char* name, M R::*member) {
+        fields.push_back({name, [member](void* rec, const ContentNode& n, LoadContext& ctx) {
+                              ReadContent(n, ctx, static_cast<R*>(rec)->*member);
+                          }});
+        return *this;
+    }
+    std::vector<RecordField> fields;
+};
+
+template <class R>
+concept ContentRecord = requires(RecordBuilder<R>& b) { R::Describe(b); };
+
+template <ContentRecord R>
+void ReadContent(const ContentNode& n, LoadContext& ctx, R& out) {
+    static const std::vector<RecordField> fields = [] {
+        RecordBuilder<R> b;
+        R::Describe(b);
+        return b.fields;
+    }();
+    ReadRecordFields(n, ctx, &out, fields, typeid(R).name());
+}
+
+// An argument that content gives an operation.
+struct OperationArg {
+    enum class Kind : std::uint8_t { None, Bool, Int, Float, String, Object };
+    Kind kind = Kind::None;
+    bool b = false;
+    int i = 0;
+    float f = 0;
+    std::string s;
+    Ref<GameObject> object;
+};
+
+struct OperationInfo {
+    std::string name;
+    OperationArg::Kind argKind = OperationArg::Kind::None;
+    void (*call)(Object* target, const OperationArg& arg) = nullptr;
+};
+
+namespace detail {
+template <auto Fn>
+struct OpTraits;
+template <class C, void (C::*Fn)()>
+struct OpTraits<Fn> {
+    static constexpr auto kind = OperationArg::Kind::None;
+    static void Call(Object* o, const OperationArg&) { (static_cast<C*>(o)->*Fn)(); }
+};
+template <class C, void (C::*Fn)(bool)>
+struct OpTraits<Fn> {
+    static constexpr auto kind = OperationArg::Kind::Bool;
+    static void Call(Object* o, const OperationArg& a) { (static_cast<C*>(o)->*Fn)(a.b); }
+};
+template <class C, void (C::*Fn)(int)>
+struct OpTraits<Fn> {
+    static constexpr auto kind = OperationArg::Kind::Int;
+    static void Call(Object* o, const OperationArg& a) { (static_cast<C*>(o)->*Fn)(a.i); }
+};
+template <class C, void (C::*Fn)(float)>
+struct OpTraits<Fn> {
+    static constexpr auto kind = OperationArg::Kind::Float;
+    static void Call(Object* o, const OperationArg& a) { (static_cast<C*>(o)->*Fn)(a.f); }
+};
+template <class C, void (C::*Fn)(const std::string&)>
+struct OpTraits<Fn> {
+    static constexpr auto kind = OperationArg::Kind::String;
+    static void Call(Object* o, const OperationArg& a) { (static_cast<C*>(o)->*Fn)(a.s); }
+};
+}  // namespace detail
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(Object&, const ContentNode&, LoadContext&)> read;
+};
+
+struct TypeInfo {
+    std::string name;
+    const std::type_info* type = nullptr;
+    bool isAsset = false;
+    std::function<std::unique_ptr<Object>()> create;
+    std::function<void(TypeInfo&)> describe;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    std::vector<const std::type_info*> bases;
+    int executionOrder = 0;
+    bool described = false;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    const OperationInfo* FindOperation(std::string_view n) const;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Field(const char* name, M C::*member) {
+        info_.fields.push_back({name, [member](Object& o, const ContentNode& n, LoadContext& ctx) {
+                                    ReadContent(n, ctx, static_cast<T&>(o).*member);
+                                }});
+        return *this;
+    }
+    template <auto Fn>
+    TypeBuilder& Operation(const char* name) {
+        using Tr = detail::OpTraits<Fn>;
+        info_.operations.push_back({name, Tr::kind, &Tr::Call});
+        return *this;
+    }
+    // Takes over the fields and operations registered for a base class.
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Base() {
+        info_.bases.push_back(&typeid(B));
+        return *this;
+    }
+    // Lower runs earlier: set-up, start and every hook of a lower order run before a higher one.
+    TypeBuilder& ExecutionOrder(int order) {
+        info_.executionOrder = order;
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Get();
+    void Add(TypeInfo info);
+    const TypeInfo* Find(std::string_view name);
+    const TypeInfo* Find(const std::type_info& t);
+    std::vector<const TypeInfo*> All();
+
+private:
+    void Describe(TypeInfo& info);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+};
+
+template <class T>
+bool RegisterType(const char* name, void (*describe)(TypeBuilder<T>&)) {
+    TypeInfo info;
+    info.name = name;
+    info.type = &typeid(T);
+    info.isAsset = std::is_base_of_v<Asset, T>;
+    if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Object>(new T()); };
+    info.describe = [describe](TypeInfo& i) {
+        TypeBuilder<T> b(i);
+        describe(b);
+    };
+    TypeRegistry::Get().Add(std::move(info));
+    return true;
+}
+
+// Content-bound event: handlers bound per object in content (a target, one of its registered
+// operations, an argument), plus handlers added by code. Content bindings run first.
+class BoundEvent {
+public:
+    struct Binding {
+        Ref<Object> target;
+        const OperationInfo* operation = nullptr;
+        OperationArg arg;
+    };
+    std::vector<Binding> bindings;
+
+    void Add(const Object* owner, std::function<void()> h) { code_.Add(owner, std::move(h)); }
+    void Raise();
+    std::size_t HandlerCount() const { return bindings.size() + code_.HandlerCount(); }
+
+private:
+    Event<> code_;
+};
+void ReadContent(const ContentNode& n, LoadContext& ctx, BoundEvent& out);
+
+}  // namespace sf
+
+#define SF_REGISTER(Type)                                                                   \
+    static void sf_describe_##Type(::sf::TypeBuilder<Type>& t);                             \
+    [[maybe_unused]] static const bool sf_registered_##Type =                               \
+        ::sf::RegisterType<Type>(#Type, &sf_describe_##Type);                               \
+    static void sf_describe_##Type([[maybe_unused]] ::sf::TypeBuilder<Type>& t)

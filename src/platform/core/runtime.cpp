@@ -1,0 +1,168 @@
+#include "platform/core/runtime.hpp"
+
+#include "platform/core/log.hpp"
+
+namespace sf {
+
+static Runtime* gCurrent = nullptr;
+
+Runtime::Runtime() : previous_(gCurrent) {
+    gCurrent = this;
+    pendingInput_.reserve(64);
+    inputWork_.reserve(64);
+}
+
+Runtime::~Runtime() {
+    // Objects go before the scheduler, so routines of destroyed components never resume.
+    world_.UnloadScenes();
+    scheduler_.Clear();
+    gCurrent = previous_;
+}
+
+Runtime* Runtime::Current() { return gCurrent; }
+Scheduler& CurrentScheduler() { return gCurrent->scheduler(); }
+World& CurrentWorld() { return gCurrent->world(); }
+
+bool Runtime::OpenContent(const std::filesystem::path& folder, std::string* error) {
+    if (!content_.Open(folder, error)) return false;
+    clock_.fixedDeltaTime = content_.project().fixedStep;
+    clock_.maximumDeltaTime = content_.project().maximumDeltaTime;
+    return true;
+}
+
+void Runtime::AddSystem(RuntimeSystem* system) { systems_.push_back(system); }
+
+bool Runtime::ReplaceScenes(int buildIndex, const std::string& path, std::string* error) {
+    std::vector<std::unique_ptr<GameObject>> objects;
+    // The new scene is built in full before the old one goes, so a refused scene changes nothing.
+    if (!content_.BuildScene(path, world_, objects, error)) return false;
+    world_.UnloadScenes();
+    std::string name = std::filesystem::path(path).stem().string();
+    Scene* scene = world_.AddScene(name, path, buildIndex);
+    activeBuildIndex_ = buildIndex;
+    ++sceneLoads_;
+    world_.Adopt(std::move(objects), scene);
+    for (RuntimeSystem* s : systems_) s->SceneLoaded();
+    return true;
+}
+
+bool Runtime::LoadScene(int buildIndex, std::string* error) {
+    if (buildIndex < 0 || buildIndex >= content_.SceneCount()) {
+        *error = "there is no scene at build index " + std::to_string(buildIndex) + " (the build has " +
+                 std::to_string(content_.SceneCount()) + ")";
+        return false;
+    }
+    return ReplaceScenes(buildIndex, content_.ScenePath(buildIndex), error);
+}
+
+bool Runtime::LoadSceneFile(const std::string& relativePath, std::string* error) {
+    return ReplaceScenes(-1, relativePath, error);
+}
+
+void Runtime::RequestSceneLoad(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= content_.SceneCount()) {
+        Log::Error("there is no scene at build index " + std::to_string(buildIndex) + " (the build has " +
+                   std::to_string(content_.SceneCount()) + "); staying in this scene");
+        return;
+    }
+    requestedLoad_ = buildIndex;
+}
+
+void Runtime::NotifyApplicationPause(bool paused) {
+    world_.ForEachActiveComponent([paused](Component& c) { c.ApplicationPause(paused); });
+}
+
+void Runtime::RunFixedStep() {
+    clock_.inFixedStep = true;
+    ++clock_.fixedStepCount;
+    scheduler_.BeginFixedStep(clock_.fixedStepCount);
+    world_.RunPendingStarts();
+    world_.ForEachActiveComponent([](Component& c) { c.FixedUpdate(); });
+    for (RuntimeSystem* s : systems_) s->FixedStepPhysics(clock_.fixedDeltaTime);
+    scheduler_.ResumeFixedStep();
+    clock_.inFixedStep = false;
+}
+
+void Runtime::Frame(float unscaledDelta) {
+    // 1. Input.
+    input_.BeginFrame();
+    inputWork_.swap(pendingInput_);
+    for (const InputEvent& e : inputWork_) {
+        input_.Apply(e);
+        if (e.type == InputEvent::Type::FocusLost) NotifyApplicationPause(true);
+        if (e.type == InputEvent::Type::FocusGained) NotifyApplicationPause(false);
+    }
+    inputWork_.clear();
+
+    const int steps = clock_.BeginFrame(unscaledDelta);
+    scheduler_.BeginFrame(clock_.frameCount);
+
+    // 2. Starts.  3. Fixed steps.
+    world_.RunPendingStarts();
+    for (int i = 0; i < steps; ++i) RunFixedStep();
+    world_.RunPendingStarts();
+
+    // 4. Pointer notifications.
+    for (RuntimeSystem* s : systems_) s->PointerPhase();
+
+    // 5. Frame hooks, routines, delayed calls.
+    world_.ForEachActiveComponent([](Component& c) { c.Update(); });
+    scheduler_.ResumeFrame(clock_.time);
+    scheduler_.RunDueCalls(clock_.time);
+
+    // 6. Late hooks, tweens, cameras.
+    world_.ForEachActiveComponent([](Component& c) { c.LateUpdate(); });
+    for (RuntimeSystem* s : systems_) s->LateFrame(clock_.deltaTime);
+
+    // 7. Drawing.
+    for (RuntimeSystem* s : systems_) s->Draw();
+
+    // 8. End of frame.
+    scheduler_.ResumeEndOfFrame();
+
+    // 9. Free and load.
+    world_.FreeDestroyed();
+    if (requestedLoad_ >= 0) {
+        int index = requestedLoad_;
+        requestedLoad_ = -1;
+        std::string error;
+        if (!LoadScene(index, &error)) Log::Error("scene load failed, staying in this scene: " + error);
+    }
+}
+
+void Scenes::Load(int buildIndex) { Runtime::Current()->RequestSceneLoad(buildIndex); }
+int Scenes::Count() { return Runtime::Current()->content().SceneCount(); }
+int Scenes::ActiveBuildIndex() { return Runtime::Current()->ActiveBuildIndex(); }
+
+void Destroy(GameObject* obj) { gCurrent->world().Destroy(obj); }
+void Destroy(Component* c) { gCurrent->world().Destroy(c); }
+
+GameObject* Instantiate(GameObject& original, Transform* parent) {
+    Runtime& rt = *gCurrent;
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::string error;
+    if (!rt.content().BuildCopy(original, rt.world(), objects, &error)) {
+        Log::Error("cannot copy '" + original.name() + "': " + error);
+        return nullptr;
+    }
+    GameObject* root = objects.front().get();
+    Transform& from = original.transform();
+    Transform& to = root->transform();
+    if (parent) {
+        to.SetParent(parent, false);
+        to.SetLocalPosition(from.localPosition());
+        to.SetLocalRotation(from.localRotation());
+        to.SetLocalScale(from.localScale());
+    } else {
+        to.SetPositionAndRotation(from.position(), from.rotation());
+        to.SetLocalScale(from.lossyScale());
+    }
+    rt.world().Adopt(std::move(objects), rt.world().CurrentScene());
+    return root;
+}
+
+}  // namespace sf
+
+namespace sf {
+double Scheduler::Now() const { return gCurrent->clock().time; }
+}  // namespace sf

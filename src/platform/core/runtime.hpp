@@ -1,0 +1,117 @@
+#pragma once
+// Runtime: owns the world, the clock, the routine scheduler, input state and content, and runs
+// one frame in a fixed order:
+//   1. apply input (keys, pointers, focus changes, quit)
+//   2. pending starts
+//   3. fixed steps owed by scaled time: FixedUpdate hooks, physics (bodies follow transforms moved
+//      by code, step, transforms follow bodies, contact notifications), then routines that
+//      waited for a fixed step
+//   4. UI pointer notifications
+//   5. Update hooks, routines due (next frame, seconds, conditions), delayed own calls
+//   6. LateUpdate hooks, tweens, cameras
+//   7. drawing: world, UI, overlay GUI
+//   8. routines waiting for the end of the frame
+//   9. free destroyed objects; carry out a requested scene load
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/content.hpp"
+#include "platform/core/input.hpp"
+#include "platform/core/routine.hpp"
+#include "platform/core/time.hpp"
+#include "platform/core/world.hpp"
+
+namespace sf {
+
+class KeyValueStore;
+
+// A subsystem that the frame loop calls at its fixed moments (physics, UI, tweens, drawing).
+class RuntimeSystem {
+public:
+    virtual ~RuntimeSystem() = default;
+    virtual void FixedStepPhysics(float dt) {}  // step 3, after the FixedUpdate hooks
+    virtual void PointerPhase() {}              // step 4
+    virtual void LateFrame(float dt) {}         // step 6, after the LateUpdate hooks
+    virtual void Draw() {}                      // step 7
+    virtual void SceneLoaded() {}               // after a scene load has been set up
+};
+
+class Runtime {
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+
+    // The runtime that the game-facing facades (Time, Input, Scenes, ...) talk to.
+    static Runtime* Current();
+
+    bool OpenContent(const std::filesystem::path& folder, std::string* error);
+
+    void AddSystem(RuntimeSystem* system);  // not owned; called in the order added
+    template <class T>
+    T* FindSystem() const {
+        for (RuntimeSystem* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+
+    // Loads a scene at once, replacing all loaded scenes (start-up and tests).
+    bool LoadScene(int buildIndex, std::string* error);
+    // Loads a scene file that is not in the build (tests, tools).
+    bool LoadSceneFile(const std::string& relativePath, std::string* error);
+    // Asks for a scene load at the end of this frame.
+    void RequestSceneLoad(int buildIndex);
+    int ActiveBuildIndex() const { return activeBuildIndex_; }
+
+    void QueueInput(const InputEvent& e) { pendingInput_.push_back(e); }
+    void Frame(float unscaledDelta);
+
+    GameClock& clock() { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    World& world() { return world_; }
+    InputState& input() { return input_; }
+    ContentLibrary& content() { return content_; }
+    KeyValueStore* store() const { return store_; }
+    void SetStore(KeyValueStore* store) { store_ = store; }
+
+    // Called when focus is lost (true) or regained (false); also reachable from tests.
+    void NotifyApplicationPause(bool paused);
+    std::uint64_t SceneLoads() const { return sceneLoads_; }
+
+private:
+    void RunFixedStep();
+    bool ReplaceScenes(int buildIndex, const std::string& path, std::string* error);
+
+    GameClock clock_;
+    Scheduler scheduler_;
+    World world_;
+    InputState input_;
+    ContentLibrary content_;
+    KeyValueStore* store_ = nullptr;
+    std::vector<RuntimeSystem*> systems_;
+    std::vector<InputEvent> pendingInput_, inputWork_;
+    int requestedLoad_ = -1;
+    int activeBuildIndex_ = -1;
+    std::uint64_t sceneLoads_ = 0;
+    Runtime* previous_ = nullptr;
+};
+
+// Scene loading as the game sees it.
+class Scenes {
+public:
+    static void Load(int buildIndex);  // carried out at the end of the frame
+    static int Count();                // scenes in the build
+    static int ActiveBuildIndex();
+};
+
+// The loaded world as the game sees it.
+World& CurrentWorld();
+void Destroy(GameObject* obj);
+void Destroy(Component* c);
+GameObject* Instantiate(GameObject& original, Transform* parent = nullptr);
+
+}  // namespace sf

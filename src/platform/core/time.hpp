@@ -1,0 +1,44 @@
+#pragma once
+// The game clock. Frame delta = unscaled delta (clamped) x time scale; a time scale of 0 stops
+// every wait, fill, flight and fixed step. Inside a fixed step the delta reads as the
+// fixed-step length.
+#include <cstdint>
+
+namespace sf {
+
+struct GameClock {
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.f / 3.f;
+    float timeScale = 1.f;
+    float unscaledDeltaTime = 0.f;
+    float deltaTime = 0.f;  // scaled delta of the current frame
+    double time = 0.0;      // scaled seconds since start
+    double unscaledTime = 0.0;
+    double fixedAccumulator = 0.0;
+    std::uint64_t frameCount = 0;
+    std::uint64_t fixedStepCount = 0;
+    bool inFixedStep = false;
+    int targetFrameRate = -1;  // -1: as fast as the display allows
+    int vSyncCount = 1;
+    int maxFixedStepsPerFrame = 8;
+
+    // Starts a frame; returns how many fixed steps the scaled time owes.
+    int BeginFrame(float unscaledDelta);
+};
+
+class Time {
+public:
+    static float DeltaTime();
+    static float UnscaledDeltaTime();
+    static float FixedDeltaTime();
+    static float TimeScale();
+    static void SetTimeScale(float scale);
+    static double Now();
+    static std::uint64_t FrameCount();
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    static int VSyncCount();
+    static void SetVSyncCount(int count);
+};
+
+}  // namespace sf

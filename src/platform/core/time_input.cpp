@@ -1,0 +1,122 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/input.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/core/time.hpp"
+
+namespace sf {
+
+int GameClock::BeginFrame(float unscaledDelta) {
+    unscaledDeltaTime = std::clamp(unscaledDelta, 0.f, maximumDeltaTime);
+    deltaTime = unscaledDeltaTime * timeScale;
+    time += deltaTime;
+    unscaledTime += unscaledDeltaTime;
+    ++frameCount;
+    fixedAccumulator += deltaTime;
+    int steps = 0;
+    // The small slack keeps a run of 50 steps per second exact in spite of rounding.
+    while (fixedAccumulator + 1e-7 >= fixedDeltaTime && steps < maxFixedStepsPerFrame) {
+        fixedAccumulator -= fixedDeltaTime;
+        ++steps;
+    }
+    if (steps == maxFixedStepsPerFrame && fixedAccumulator > fixedDeltaTime) fixedAccumulator = 0;
+    return steps;
+}
+
+static GameClock& Clock() { return Runtime::Current()->clock(); }
+
+float Time::DeltaTime() {
+    GameClock& c = Clock();
+    return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
+}
+float Time::UnscaledDeltaTime() { return Clock().unscaledDeltaTime; }
+float Time::FixedDeltaTime() { return Clock().fixedDeltaTime; }
+float Time::TimeScale() { return Clock().timeScale; }
+void Time::SetTimeScale(float scale) { Clock().timeScale = std::max(0.f, scale); }
+double Time::Now() { return Clock().time; }
+std::uint64_t Time::FrameCount() { return Clock().frameCount; }
+int Time::TargetFrameRate() { return Clock().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { Clock().targetFrameRate = fps; }
+int Time::VSyncCount() { return Clock().vSyncCount; }
+void Time::SetVSyncCount(int count) { Clock().vSyncCount = std::max(0, count); }
+
+// ---- Keys ----------------------------------------------------------------------------------------
+
+namespace {
+constexpr std::string_view kKeyNames[] = {
+    "Unknown", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
+    "T", "U", "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6",
+    "Alpha7", "Alpha8", "Alpha9", "Space", "Return", "Escape", "Tab", "Backspace", "LeftShift", "RightShift",
+    "LeftControl", "RightControl", "LeftAlt", "RightAlt", "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
+    "F1", "F2", "F3", "F4",
+};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
+}  // namespace
+
+std::string_view KeyName(Key k) {
+    auto i = static_cast<std::size_t>(k);
+    return i < std::size(kKeyNames) ? kKeyNames[i] : kKeyNames[0];
+}
+
+Key KeyFromName(std::string_view name) {
+    for (std::size_t i = 1; i < std::size(kKeyNames); ++i)
+        if (kKeyNames[i] == name) return static_cast<Key>(i);
+    return Key::Unknown;
+}
+
+void InputState::BeginFrame() {
+    down_.fill(false);
+    up_.fill(false);
+    for (auto& p : pointers_) {
+        if (p.wentUp) p = PointerState{};
+        p.wentDown = false;
+    }
+}
+
+void InputState::Apply(const InputEvent& e) {
+    switch (e.type) {
+        case InputEvent::Type::KeyDown:
+            if (!held_[Index(e.key)]) down_[Index(e.key)] = true;
+            held_[Index(e.key)] = true;
+            break;
+        case InputEvent::Type::KeyUp:
+            if (held_[Index(e.key)]) up_[Index(e.key)] = true;
+            held_[Index(e.key)] = false;
+            break;
+        case InputEvent::Type::PointerDown: {
+            for (auto& p : pointers_) {
+                if (p.id == e.pointerId && p.down) return;  // already down
+            }
+            for (auto& p : pointers_) {
+                if (p.id == -1) {
+                    p = PointerState{e.pointerId, e.x, e.y, true, true, false};
+                    return;
+                }
+            }
+            break;
+        }
+        case InputEvent::Type::PointerMove:
+        case InputEvent::Type::PointerUp:
+            for (auto& p : pointers_) {
+                if (p.id != e.pointerId || p.wentUp) continue;
+                p.x = e.x;
+                p.y = e.y;
+                if (e.type == InputEvent::Type::PointerUp) {
+                    p.down = false;
+                    p.wentUp = true;
+                }
+                return;
+            }
+            break;
+        case InputEvent::Type::Quit: quitRequested = true; break;
+        case InputEvent::Type::FocusLost:
+        case InputEvent::Type::FocusGained: ++focusChanges; break;
+    }
+}
+
+bool Input::GetKey(Key k) { return Runtime::Current()->input().Held(k); }
+bool Input::GetKeyDown(Key k) { return Runtime::Current()->input().WentDown(k); }
+bool Input::GetKeyUp(Key k) { return Runtime::Current()->input().WentUp(k); }
+
+}  // namespace sf

@@ -1,0 +1,257 @@
+#include "platform/core/world.hpp"
+
+#include <algorithm>
+
+#include "platform/core/content.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/core/routine.hpp"
+
+namespace sf {
+
+namespace {
+bool RunsBefore(const Component* a, const Component* b) {
+    if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
+    return false;
+}
+const std::string kNoName;
+}  // namespace
+
+const std::string& Component::TypeName() const { return type_ ? type_->name : kNoName; }
+
+World::World() : persistent_(std::make_unique<Scene>("Persistent", "", -1)) {
+    components_.reserve(1024);
+    iteration_.reserve(1024);
+}
+
+World::~World() {
+    // Every object goes, as at the end of the game: destruction hooks run, memory is freed.
+    for (auto& o : objects_)
+        if (o->IsAlive() && !o->transform().parent()) DestroyRecursive(o.get());
+    components_.clear();
+    objects_.clear();
+}
+
+Scene* World::AddScene(std::string name, std::string path, int buildIndex) {
+    scenes_.push_back(std::make_unique<Scene>(std::move(name), std::move(path), buildIndex));
+    current_ = scenes_.back().get();
+    return current_;
+}
+
+GameObject* World::CreateObject(std::string name) {
+    std::vector<std::unique_ptr<GameObject>> one;
+    one.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject* raw = one.back().get();
+    Adopt(std::move(one), current_);
+    return raw;
+}
+
+void World::OnComponentAttached(Component* c) {
+    c->seq_ = nextSeq_++;
+    if (!c->type_) c->type_ = TypeRegistry::Get().Find(typeid(*c));
+    if (c->type_) c->executionOrder_ = c->type_->executionOrder;
+    if (dynamic_cast<Transform*>(c)) {
+        c->setUp_ = c->started_ = c->enabledNotified_ = true;
+        return;
+    }
+    // Stable within an execution order: a new component goes after every one of its order.
+    auto at = std::upper_bound(components_.begin(), components_.end(), c, RunsBefore);
+    components_.insert(at, c);
+    if (c->gameObject().activeInHierarchy()) Activate(c);
+}
+
+void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene) {
+    std::vector<GameObject*> adopted;
+    adopted.reserve(objects.size());
+    for (auto& o : objects) {
+        o->scene_ = scene;
+        o->seq_ = nextSeq_++;
+        o->live_ = true;
+        adopted.push_back(o.get());
+        objects_.push_back(std::move(o));
+    }
+    // Register every component first, without activation: set-up must see the whole scene.
+    std::vector<Component*> fresh;
+    for (GameObject* o : adopted) {
+        for (auto& c : o->components_) {
+            Component* raw = c.get();
+            raw->seq_ = nextSeq_++;
+            raw->type_ = TypeRegistry::Get().Find(typeid(*raw));
+            if (raw->type_) raw->executionOrder_ = raw->type_->executionOrder;
+            if (dynamic_cast<Transform*>(raw)) {
+                raw->setUp_ = raw->started_ = raw->enabledNotified_ = true;
+                continue;
+            }
+            components_.insert(std::upper_bound(components_.begin(), components_.end(), raw, RunsBefore), raw);
+            fresh.push_back(raw);
+        }
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), RunsBefore);
+    // Set-up of every active component, then the activation notifications.
+    for (Component* c : fresh) {
+        if (!c->IsAlive() || c->setUp_ || !c->gameObject().activeInHierarchy()) continue;
+        c->setUp_ = true;
+        c->SetUp();
+    }
+    for (Component* c : fresh) {
+        if (!c->IsAlive() || !c->gameObject().activeInHierarchy()) continue;
+        Activate(c);
+    }
+}
+
+void World::Activate(Component* c) {
+    if (!c->setUp_) {
+        c->setUp_ = true;
+        c->SetUp();
+    }
+    if (!c->IsAlive() || !c->gameObject().activeInHierarchy()) return;
+    if (!c->enabledNotified_) {
+        c->enabledNotified_ = true;
+        c->Enabled();
+    }
+    if (c->IsAlive() && !c->started_ && !c->startPending_) {
+        c->startPending_ = true;
+        pendingStarts_.push_back(c);
+    }
+}
+
+void World::Deactivate(Component* c) {
+    ++c->routineEpoch_;  // every routine it owns ends here
+    if (c->enabledNotified_) {
+        c->enabledNotified_ = false;
+        c->Disabled();
+    }
+}
+
+void World::CollectHierarchy(GameObject& root, std::vector<GameObject*>& out) {
+    out.push_back(&root);
+    for (Transform* child : root.transform().children()) CollectHierarchy(child->gameObject(), out);
+}
+
+void World::OnActiveChanged(GameObject& root, bool wasActiveInHierarchy) {
+    const bool now = root.activeInHierarchy();
+    if (now == wasActiveInHierarchy) return;
+    // Objects whose own switch is off are inactive either way; the walk skips them.
+    std::vector<GameObject*> objs;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o != &root && !o->activeSelf_) continue;
+        objs.push_back(o);
+        auto& kids = o->transform().children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    for (GameObject* o : objs) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->IsAlive() || dynamic_cast<Transform*>(c)) continue;
+            if (now) {
+                if (o->activeInHierarchy()) Activate(c);
+            } else {
+                Deactivate(c);
+            }
+        }
+    }
+}
+
+void World::RunPendingStarts() {
+    while (!pendingStarts_.empty()) {
+        startBatch_.swap(pendingStarts_);
+        std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            const Component* x = a.Raw();
+            const Component* y = b.Raw();
+            if (x->ExecutionOrder() != y->ExecutionOrder()) return x->ExecutionOrder() < y->ExecutionOrder();
+            return x->seq_ < y->seq_;
+        });
+        for (auto& ref : startBatch_) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            c->startPending_ = false;
+            if (c->started_ || !c->gameObject().activeInHierarchy()) continue;
+            c->started_ = true;
+            c->Start();
+        }
+        startBatch_.clear();
+    }
+}
+
+void World::DestroyRecursive(GameObject* obj) {
+    const bool active = obj->live_ && obj->activeInHierarchy();
+    for (Transform* child : obj->transform().children()) DestroyRecursive(&child->gameObject());
+    for (auto& c : obj->components_) {
+        if (!c->IsAlive()) continue;
+        if (active) Deactivate(c.get());
+        else ++c->routineEpoch_;
+        if (c->setUp_ && obj->live_) c->Destroyed();
+        c->MarkDead();
+    }
+    obj->MarkDead();
+    hasDestroyed_ = true;
+}
+
+void World::Destroy(GameObject* obj) {
+    if (!obj || !obj->IsAlive()) return;
+    DestroyRecursive(obj);
+    if (Transform* p = obj->transform().parent()) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &obj->transform()), sib.end());
+        obj->transform().parent_ = nullptr;
+    }
+}
+
+void World::Destroy(Component* c) {
+    if (!c || !c->IsAlive()) return;
+    if (dynamic_cast<Transform*>(c)) {
+        Log::Error("a transform cannot be destroyed on its own; destroy its object instead");
+        return;
+    }
+    if (c->gameObject().activeInHierarchy()) Deactivate(c);
+    if (c->setUp_) c->Destroyed();
+    c->MarkDead();
+    hasDestroyed_ = true;
+}
+
+void World::FreeDestroyed() {
+    if (!hasDestroyed_) return;
+    hasDestroyed_ = false;
+    components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return !c->IsAlive(); }),
+                      components_.end());
+    for (auto& o : objects_) {
+        if (!o->IsAlive()) continue;
+        auto& cs = o->components_;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); }),
+                 cs.end());
+    }
+    // Dead objects' transforms were unlinked from live parents when destroyed; unlink any
+    // live child that a dead parent still lists (there are none: children die with parents).
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::unique_ptr<GameObject>& o) { return !o->IsAlive(); }),
+                   objects_.end());
+}
+
+void World::UnloadScenes() {
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (o->IsAlive() && !o->transform().parent() && !o->SurvivesSceneLoad()) roots.push_back(o.get());
+    for (GameObject* o : roots) Destroy(o);
+    for (auto& o : objects_)
+        if (o->IsAlive()) o->scene_ = persistent_.get();
+    FreeDestroyed();
+    scenes_.clear();
+    current_ = nullptr;
+}
+
+GameObject* World::FindObjectByContentId(std::string_view id) const {
+    for (auto& o : objects_)
+        if (o->IsAlive() && o->contentId_ == id) return o.get();
+    return nullptr;
+}
+
+GameObject* World::FindObjectByName(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->IsAlive() && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+}  // namespace sf
