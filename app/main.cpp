@@ -1,1 +1,70 @@
-int main() { return 0; }
+// springfoot: the game. With a display it opens a portrait window; --headless runs the same
+// frame loop off-screen, for tests, tools and scripted play.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "game_app.hpp"
+
+#ifndef SF_DEFAULT_CONTENT_DIR
+#define SF_DEFAULT_CONTENT_DIR ""
+#endif
+
+namespace {
+
+std::filesystem::path DefaultContent(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0);
+    for (fs::path candidate : {exe.parent_path() / "content", exe.parent_path() / "../share/springfoot/content",
+                               fs::path(SF_DEFAULT_CONTENT_DIR)}) {
+        if (!candidate.empty() && fs::is_regular_file(candidate / "build.json")) return candidate;
+    }
+    return exe.parent_path() / "content";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sf::AppOptions o;
+    CLI::App app{"Springfoot: turn the body, land on your feet, bounce to the finish."};
+    app.add_flag("--headless", o.headless, "No window: off-screen software drawing, no frame pacing");
+    std::int64_t frames = -1;
+    app.add_option("--frames", frames, "Stop after N frames (headless default: until the round ends, at most 36000)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--dt", o.dt, "Unscaled frame delta of a headless run, in seconds")->check(CLI::Range(0.0001, 1.0));
+    app.add_option("--input", o.input, "Scripted input file (JSON)")->check(CLI::ExistingFile);
+    app.add_option("--record", o.record, "Write the input of this run to FILE");
+    std::vector<std::string> shots;
+    app.add_option("--screenshot", shots, "F:PATH writes frame F as a PNG (repeatable)");
+    app.add_option("--save-dir", o.saveDir, "Folder of the saved progress, outbox and log file");
+    int level = 0;
+    auto* levelOpt = app.add_option("--level", level, "Store N as the saved level number before start-up");
+    app.add_option("--seed", o.seed, "Seed of every random number");
+    app.add_option("--content", o.content, "The content folder")->check(CLI::ExistingDirectory);
+    app.add_option("--summary", o.summary, "Write a JSON run summary to PATH (- for standard output)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (frames >= 0) o.frames = frames;
+    if (*levelOpt) o.level = level;
+    for (const std::string& s : shots) {
+        auto colon = s.find(':');
+        std::int64_t f = -1;
+        try {
+            f = colon == std::string::npos ? -1 : std::stoll(s.substr(0, colon));
+        } catch (...) {
+            f = -1;
+        }
+        if (f < 0 || colon + 1 >= s.size()) {
+            std::fprintf(stderr, "--screenshot: expected FRAME:PATH, got '%s'\n", s.c_str());
+            return 2;
+        }
+        o.screenshots.emplace_back(f, s.substr(colon + 1));
+    }
+    if (o.content.empty()) o.content = DefaultContent(argv[0]);
+    return sf::RunGame(o);
+}

@@ -134,6 +134,11 @@ void Scenes::Load(int buildIndex) { Runtime::Current()->RequestSceneLoad(buildIn
 int Scenes::Count() { return Runtime::Current()->content().SceneCount(); }
 int Scenes::ActiveBuildIndex() { return Runtime::Current()->ActiveBuildIndex(); }
 
+int Layers::NameToLayer(std::string_view name) { return gCurrent->content().project().LayerIndex(name); }
+std::uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
+    return gCurrent->content().project().LayerMask(names);
+}
+
 void Destroy(GameObject* obj) { gCurrent->world().Destroy(obj); }
 void Destroy(Component* c) { gCurrent->world().Destroy(c); }
 
@@ -165,4 +170,22 @@ GameObject* Instantiate(GameObject& original, Transform* parent) {
 
 namespace sf {
 double Scheduler::Now() const { return gCurrent->clock().time; }
+}  // namespace sf
+
+#include "platform/core/service_clients.hpp"
+
+namespace sf {
+namespace {
+AnalyticsService* gAnalytics = nullptr;
+SocialService* gSocial = nullptr;
+DependencyService* gDeps = nullptr;
+}  // namespace
+AnalyticsService* ServiceClients::Analytics() { return gAnalytics; }
+SocialService* ServiceClients::Social() { return gSocial; }
+DependencyService* ServiceClients::Dependencies() { return gDeps; }
+void ServiceClients::Install(AnalyticsService* a, SocialService* s, DependencyService* d) {
+    gAnalytics = a;
+    gSocial = s;
+    gDeps = d;
+}
 }  // namespace sf

@@ -108,6 +108,13 @@ public:
     static int ActiveBuildIndex();
 };
 
+// Physics layers by name, from the project settings.
+class Layers {
+public:
+    static int NameToLayer(std::string_view name);  // -1 when no layer has that name
+    static std::uint32_t GetMask(std::initializer_list<std::string_view> names);
+};
+
 // The loaded world as the game sees it.
 World& CurrentWorld();
 void Destroy(GameObject* obj);

@@ -1,0 +1,145 @@
+#include "game_app.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "flow/game_events.hpp"
+#include "flow/pref_keys.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/storage/key_value_store.hpp"
+#include "player/value_assets.hpp"
+#include "scripted_input.hpp"
+
+namespace sf {
+
+std::string RunSummary::ToJson() const {
+    nlohmann::json j{{"frames", frames},           {"gameTime", gameTime},     {"savedLevel", savedLevel},
+                     {"score", score},             {"bounces", bounces},       {"roundsWon", roundsWon},
+                     {"roundsLost", roundsLost},   {"analyticsEvents", analyticsEvents},
+                     {"soundsPlayed", soundsPlayed}, {"sceneLoads", sceneLoads}, {"distance", distance}};
+    return j.dump(2);
+}
+
+namespace {
+
+// Counts round ends in whatever level scene is loaded.
+class RoundWatcher : public RuntimeSystem {
+public:
+    int won = 0, lost = 0;
+    bool ended = false;
+    void SceneLoaded() override {
+        if (GameEvents* ge = CurrentWorld().FindComponent<GameEvents>(true)) {
+            ge->OnPlayerWon.Add(ge, [this] {
+                ++won;
+                ended = true;
+            });
+            ge->OnPlayerLost.Add(ge, [this] {
+                ++lost;
+                ended = true;
+            });
+        }
+    }
+};
+
+template <class T>
+T* FindAsset(Runtime& rt, const char* name) {
+    std::string ignored;
+    return dynamic_cast<T*>(rt.content().GetAsset(name, &ignored));
+}
+
+}  // namespace
+
+int RunGame(const AppOptions& o) {
+    namespace fs = std::filesystem;
+    fs::path saveDir = o.saveDir.empty() ? DefaultDataFolder() : o.saveDir;
+    std::error_code ec;
+    fs::create_directories(saveDir, ec);
+    if (ec) Log::Warning("cannot create the save folder " + saveDir.string() + ": " + ec.message());
+    Log::SetFile(saveDir / "springfoot.log");
+    Random::Seed(o.seed);
+
+    Runtime rt;
+    std::string error;
+    if (!rt.OpenContent(o.content, &error)) {
+        Log::Error("cannot open the content: " + error);
+        return 2;
+    }
+    std::unique_ptr<KeyValueStore> store = SqliteKeyValueStore::Open(saveDir / "progress.db");
+    rt.SetStore(store.get());
+    if (o.level) store->Set(PrefKeys::LEVEL, *o.level);
+
+    ScriptedInput script;
+    if (!o.input.empty() && !script.Load(o.input, &error)) {
+        Log::Error(error);
+        return 2;
+    }
+    InputRecorder recorder;
+
+    RoundWatcher watcher;
+    rt.AddSystem(&watcher);
+
+    if (!o.headless) {
+        Log::Error("this build has no window yet: run with --headless");
+        return 2;
+    }
+
+    if (!rt.LoadScene(0, &error)) {
+        Log::Error("cannot load the start-up scene: " + error);
+        return 2;
+    }
+
+    const std::int64_t limit = o.frames.value_or(36000);
+    const bool stopAtRoundEnd = !o.frames.has_value();
+    std::vector<InputEvent> events;
+    events.reserve(64);
+    const int screenW = 1080, screenH = 1920;
+    std::int64_t frame = 0;
+    for (; frame < limit; ++frame) {
+        events.clear();
+        script.EventsFor(static_cast<std::uint64_t>(frame), screenW, screenH, events);
+        for (const InputEvent& e : events) {
+            rt.QueueInput(e);
+            if (!o.record.empty()) recorder.Record(static_cast<std::uint64_t>(frame), e, screenW, screenH);
+        }
+        rt.Frame(o.dt);
+        if (rt.input().quitRequested) break;
+        if (stopAtRoundEnd && watcher.ended) {
+            ++frame;
+            break;
+        }
+    }
+
+    if (!o.record.empty() && !recorder.Save(o.record, &error)) Log::Error(error);
+
+    RunSummary s;
+    s.frames = frame;
+    s.gameTime = rt.clock().time;
+    s.savedLevel = store->Get(PrefKeys::LEVEL).value_or(1);
+    if (auto* score = FindAsset<Score>(rt, "score")) s.score = score->Value();
+    if (auto* jumps = FindAsset<JumpsCount>(rt, "jumpsCount")) s.bounces = jumps->Value();
+    s.roundsWon = watcher.won;
+    s.roundsLost = watcher.lost;
+    s.sceneLoads = static_cast<int>(rt.SceneLoads());
+    if (!o.summary.empty()) {
+        if (o.summary == "-") {
+            std::printf("%s\n", s.ToJson().c_str());
+        } else {
+            std::ofstream out(o.summary);
+            out << s.ToJson() << "\n";
+            if (!out) {
+                Log::Error("cannot write the summary to " + o.summary);
+                return 2;
+            }
+        }
+    } else {
+        Log::Plain("ran " + std::to_string(s.frames) + " frames, " + std::to_string(s.gameTime) + " s of game time; level " +
+                   std::to_string(s.savedLevel) + ", bounces " + std::to_string(static_cast<int>(s.bounces)) + ", score " +
+                   std::to_string(static_cast<int>(s.score)));
+    }
+    return 0;
+}
+
+}  // namespace sf

@@ -1,0 +1,45 @@
+#pragma once
+// GameApp: puts the runtime together (content, saved progress, services, physics, drawing,
+// audio) and owns the frame loop, windowed or headless.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sf {
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<std::int64_t> frames;  // stop after this many frames
+    float dt = 1.f / 60.f;               // the unscaled frame delta of a headless run
+    std::filesystem::path input;         // scripted input
+    std::filesystem::path record;        // write this run's input
+    std::vector<std::pair<std::int64_t, std::filesystem::path>> screenshots;
+    std::filesystem::path saveDir;
+    std::optional<int> level;
+    std::uint64_t seed = 1;
+    std::filesystem::path content;
+    std::string summary;  // path, or "-" for standard output
+};
+
+struct RunSummary {
+    std::int64_t frames = 0;
+    double gameTime = 0;
+    int savedLevel = 0;
+    float score = 0;
+    float bounces = 0;
+    int roundsWon = 0;
+    int roundsLost = 0;
+    std::uint64_t analyticsEvents = 0;
+    std::uint64_t soundsPlayed = 0;
+    int sceneLoads = 0;
+    float distance = 0;  // how far the player body travelled
+    std::string ToJson() const;
+};
+
+// Runs the game; returns the process exit code. Errors print one clear line.
+int RunGame(const AppOptions& options);
+
+}  // namespace sf

@@ -1,0 +1,40 @@
+#pragma once
+// Scripted input for headless runs and replays:
+//   {"events": [{"frame": 30, "key": "D", "down": true},
+//               {"frame": 10, "pointer": 0, "x": 0.5, "y": 0.5, "down": true}]}
+// Pointer x and y run from 0 to 1, measured from the bottom-left corner of the screen.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/input.hpp"
+
+namespace sf {
+
+struct ScriptedEvent {
+    std::uint64_t frame = 0;
+    InputEvent event;     // pointer x, y as fractions of the screen
+};
+
+class ScriptedInput {
+public:
+    bool Load(const std::filesystem::path& file, std::string* error);
+    // Appends the events of `frame` to out, with pointer positions in pixels.
+    void EventsFor(std::uint64_t frame, int screenW, int screenH, std::vector<InputEvent>& out);
+    std::size_t size() const { return events_.size(); }
+
+private:
+    std::vector<ScriptedEvent> events_;  // sorted by frame, stable
+    std::size_t next_ = 0;
+};
+
+class InputRecorder {
+public:
+    void Record(std::uint64_t frame, const InputEvent& e, int screenW, int screenH);
+    bool Save(const std::filesystem::path& file, std::string* error) const;
+
+private:
+    std::vector<ScriptedEvent> events_;
+};
+
+}  // namespace sf

@@ -1,0 +1,44 @@
+#include "flow/game_play_manager.hpp"
+
+#include "platform/core/reflect.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/core/singleton.hpp"
+
+namespace sf {
+
+void GamePlayManager::Start() {
+    _gameStarted = false;
+    gameEvents->OnPlayerWon.Add(this, &GamePlayManager::PauseGame);
+    uiHome->OnTapToPlay.Add(this, &GamePlayManager::UnPauseGame);
+}
+
+void GamePlayManager::PauseGame() {
+    if (!_gameStarted) Time::SetTimeScale(0);
+}
+
+void GamePlayManager::UnPauseGame() {
+    _gameStarted = true;
+    Time::SetTimeScale(1);
+    OnGameUnpaused.Raise();
+}
+
+void GamePlayManager::LoadNextLevel() { Scenes::Load(2); }
+
+void GameSettings::SetUp() {
+    if (!RegisterFirstOrDestroySelf(Instance, this)) return;
+    Time::SetTargetFrameRate(60);
+    Time::SetVSyncCount(0);
+}
+
+void PersistentRoot::SetUp() { gameObject().MarkSurvivesSceneLoad(); }
+
+
+
+SF_REGISTER(GamePlayManager) {
+    t.Field("uiHome", &sf::GamePlayManager::uiHome).Field("gameEvents", &sf::GamePlayManager::gameEvents);
+    t.Operation<&sf::GamePlayManager::LoadNextLevel>("LoadNextLevel");
+}
+SF_REGISTER(GameSettings) {}
+SF_REGISTER(PersistentRoot) {}
+
+}  // namespace sf

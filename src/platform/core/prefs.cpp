@@ -1,0 +1,37 @@
+#include "platform/core/prefs.hpp"
+
+#include <map>
+#include <string>
+
+#include "platform/core/runtime.hpp"
+#include "platform/storage/key_value_store.hpp"
+
+namespace sf {
+
+namespace {
+std::map<std::string, std::int32_t, std::less<>>& RunOnly() {
+    static std::map<std::string, std::int32_t, std::less<>> values;
+    return values;
+}
+}  // namespace
+
+std::int32_t Prefs::GetInt(std::string_view key, std::int32_t fallback) {
+    if (KeyValueStore* s = Runtime::Current()->store()) return s->Get(key).value_or(fallback);
+    auto it = RunOnly().find(key);
+    return it == RunOnly().end() ? fallback : it->second;
+}
+
+void Prefs::SetInt(std::string_view key, std::int32_t value) {
+    if (KeyValueStore* s = Runtime::Current()->store()) {
+        s->Set(key, value);
+        return;
+    }
+    RunOnly()[std::string(key)] = value;
+}
+
+bool Prefs::HasKey(std::string_view key) {
+    if (KeyValueStore* s = Runtime::Current()->store()) return s->Get(key).has_value();
+    return RunOnly().count(key) > 0;
+}
+
+}  // namespace sf

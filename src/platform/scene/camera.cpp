@@ -1,0 +1,105 @@
+#include "platform/scene/camera.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/core/time.hpp"
+#include "platform/scene/screen.hpp"
+
+namespace sf {
+
+namespace {
+Ref<Camera> gMain;
+int gScreenW = 1080, gScreenH = 1920;
+}  // namespace
+
+int Screen::Width() { return gScreenW; }
+int Screen::Height() { return gScreenH; }
+void Screen::SetSize(int w, int h) {
+    gScreenW = w > 0 ? w : 1;
+    gScreenH = h > 0 ? h : 1;
+}
+int Screen::ReferenceWidth() { return Runtime::Current()->content().project().referenceWidth; }
+int Screen::ReferenceHeight() { return Runtime::Current()->content().project().referenceHeight; }
+
+void Camera::SetUp() {
+    if (!gMain || gameObject().CompareTag("MainCamera")) gMain = this;
+}
+
+Camera* Camera::Main() { return gMain.Get(); }
+
+float Camera::PixelsPerUnit() const { return static_cast<float>(Screen::Height()) / (2.f * orthographicSize); }
+
+Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
+    Vector3 c = transform().position();
+    float ppu = PixelsPerUnit();
+    return {(w.x - c.x) * ppu + Screen::Width() * 0.5f, (w.y - c.y) * ppu + Screen::Height() * 0.5f, w.z - c.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
+    Vector3 c = transform().position();
+    float ppu = PixelsPerUnit();
+    return {(s.x - Screen::Width() * 0.5f) / ppu + c.x, (s.y - Screen::Height() * 0.5f) / ppu + c.y, c.z + s.z};
+}
+
+Vector3 VirtualCamera::DesiredPosition() const {
+    Vector3 base = follow ? follow->position() : transform().position();
+    return base + offset;
+}
+
+void VirtualCamera::LateUpdate() {
+    Vector3 want = DesiredPosition();
+    if (!_placed || damping <= 0) {
+        _position = want;
+        _placed = true;
+        return;
+    }
+    float k = 1.f - std::exp(-Time::DeltaTime() / damping);
+    _position = Lerp(_position, want, k);
+}
+
+void CameraRig::Start() {
+    if (Camera* cam = gameObject().GetComponent<Camera>()) _fromSize = cam->orthographicSize;
+}
+
+void CameraRig::LateUpdate() {
+    static thread_local std::vector<VirtualCamera*> cams;  // reused: no allocation once grown
+    cams.clear();
+    CurrentWorld().FindComponents(cams);
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* v : cams)
+        if (!best || v->Priority() > best->Priority()) best = v;
+    if (!best) return;
+    Camera* cam = gameObject().GetComponent<Camera>();
+    if (best != _live.Get()) {
+        _from = _live;
+        _fromPos = transform().position();
+        _fromSize = cam ? cam->orthographicSize : _fromSize;
+        _blend = (_from && blendSeconds > 0) ? 0.f : 1.f;
+        _live = best;
+    }
+    if (_blend < 1) _blend = std::min(1.f, _blend + Time::DeltaTime() / blendSeconds);
+    float t = _blend * _blend * (3 - 2 * _blend);  // ease in and out
+    transform().SetPosition(Lerp(_fromPos, best->State(), t));
+    if (cam) cam->orthographicSize = _fromSize + (best->orthographicSize - _fromSize) * t;
+}
+
+
+
+SF_REGISTER(Camera) {
+    t.Field("orthographicSize", &sf::Camera::orthographicSize).Field("background", &sf::Camera::background);
+}
+SF_REGISTER(VirtualCamera) {
+    t.Field("priority", &sf::VirtualCamera::priority)
+        .Field("follow", &sf::VirtualCamera::follow)
+        .Field("offset", &sf::VirtualCamera::offset)
+        .Field("orthographicSize", &sf::VirtualCamera::orthographicSize)
+        .Field("damping", &sf::VirtualCamera::damping)
+        .ExecutionOrder(900);
+}
+SF_REGISTER(CameraRig) { t.Field("blendSeconds", &sf::CameraRig::blendSeconds).ExecutionOrder(950); }
+
+}  // namespace sf

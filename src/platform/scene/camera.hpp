@@ -1,0 +1,61 @@
+#pragma once
+// Cameras. The main camera looks along +z at the x-y plane with an orthographic view; virtual
+// cameras with integer priorities follow a target, and the camera rig on the main camera shows
+// the live one (the highest priority), blending over the time content gives.
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+
+namespace sf {
+
+class Camera : public Component {
+public:
+    float orthographicSize = 10;  // half the visible height, in world units
+    Color background{0.53f, 0.81f, 0.92f, 1};
+
+    // x, y in pixels from the bottom-left of the screen; z the distance in front of the camera.
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
+    float PixelsPerUnit() const;
+
+    static Camera* Main();  // the first active camera tagged "MainCamera", else the first camera
+    void SetUp() override;
+};
+
+class VirtualCamera : public Component {
+public:
+    int priority = 0;
+    Ref<Transform> follow;
+    Vector3 offset{0, 0, -10};
+    float orthographicSize = 10;
+    float damping = 0;  // seconds to close most of the gap to the target; 0 follows exactly
+
+    int Priority() const { return priority; }
+    void SetPriority(int p) { priority = p; }
+    // Where this camera wants to be this frame.
+    Vector3 DesiredPosition() const;
+    void LateUpdate() override;
+    Vector3 State() const { return _position; }
+
+private:
+    Vector3 _position{};
+    bool _placed = false;
+};
+
+// On the main camera: moves it after the live virtual camera.
+class CameraRig : public Component {
+public:
+    float blendSeconds = 0.8f;  // 0 cuts
+
+    VirtualCamera* Live() const { return _live.Get(); }
+    void LateUpdate() override;
+    void Start() override;
+
+private:
+    Ref<VirtualCamera> _live, _from;
+    float _blend = 1;
+    Vector3 _fromPos{};
+    float _fromSize = 10;
+};
+
+}  // namespace sf

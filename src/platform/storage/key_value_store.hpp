@@ -1,0 +1,73 @@
+#pragma once
+// The game's small persistent memory: a few integers by name (the saved level under "Level",
+// the settings) that outlive the process.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sf {
+
+// Integers by string key. Every write is durable before Set returns.
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+    virtual std::optional<std::int32_t> Get(std::string_view key) const = 0;
+    // The stored value, or fallback when the key holds nothing.
+    std::int32_t Get(std::string_view key, std::int32_t fallback) const;
+    virtual void Set(std::string_view key, std::int32_t value) = 0;
+    // Removing a key that holds nothing does nothing.
+    virtual void Remove(std::string_view key) = 0;
+};
+
+// In-memory store for tests and for when no file can be used.
+class MemoryKeyValueStore final : public KeyValueStore {
+public:
+    using KeyValueStore::Get;
+    std::optional<std::int32_t> Get(std::string_view key) const override;
+    void Set(std::string_view key, std::int32_t value) override;
+    void Remove(std::string_view key) override;
+
+private:
+    std::map<std::string, std::int32_t, std::less<>> values_;
+};
+
+// SQLite store in one file. Reads come from a copy held in memory (loaded when the file is
+// opened); every Set and Remove is committed and synced to the file before it returns.
+class SqliteKeyValueStore final : public KeyValueStore {
+public:
+    // Opens or creates the file (creating missing parent folders). Never throws, never crashes:
+    //  - a corrupt or unreadable file (not a database, wrong schema, failing integrity check) is
+    //    renamed aside to "<file>.bad-<YYYYMMDD-HHMMSS>" (never deleted), a warning naming both
+    //    paths goes to Log::Warning, and a fresh empty store is made in its place;
+    //  - when the folder or file cannot be written, Log::Error names the path and the reason and
+    //    the store keeps working in memory for this run (writes are then not kept).
+    // A write that fails later (disk full, file removed) is reported once through Log::Error;
+    // the value stays in memory and is written again with the next change that succeeds.
+    static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file);
+
+    ~SqliteKeyValueStore() override;
+    SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
+    SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
+
+    using KeyValueStore::Get;
+    std::optional<std::int32_t> Get(std::string_view key) const override;
+    void Set(std::string_view key, std::int32_t value) override;
+    void Remove(std::string_view key) override;
+
+private:
+    struct State;
+    explicit SqliteKeyValueStore(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// The per-user data folder for the game: $XDG_DATA_HOME/springfoot, or
+// ~/.local/share/springfoot (not created here). $XDG_DATA_HOME counts only when it is an absolute
+// path; with no home folder known at all the answer is "springfoot" in the working folder.
+std::filesystem::path DefaultDataFolder();
+
+}  // namespace sf

@@ -1,0 +1,410 @@
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "platform/core/log.hpp"
+#include "platform/storage/key_value_store.hpp"
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks the file as ours in the database header, so a database written by another program is
+// never mistaken for saved progress.
+constexpr int kApplicationId = 0x53467376;  // "SFsv"
+constexpr int kFormatVersion = 1;
+
+// The one table. SQLite keeps this text as written, which lets Open recognise its own schema.
+constexpr const char* kCreateTable =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK(typeof(value) = "
+    "'integer' AND value BETWEEN -2147483648 AND 2147483647)) WITHOUT ROWID";
+
+// Another instance of the game may hold the file for a moment.
+constexpr int kBusyTimeoutMs = 1000;
+
+constexpr const char* kMemoryOnly =
+    "Progress is kept in memory for this run only and will not be saved.";
+
+// Files SQLite keeps next to a database; they belong to it and move with it.
+constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// SQLite's message for the last failure on db, with the system's reason when there is one.
+std::string Reason(sqlite3* db, int code) {
+    if (code == SQLITE_READONLY_DBMOVED) return "the file was moved or deleted while in use";
+    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    if (sys != 0) reason += " (" + std::generic_category().message(sys) + ")";
+    return reason;
+}
+
+// Finalizes on scope exit; for statements used once while opening.
+struct OneShot {
+    sqlite3_stmt* stmt = nullptr;
+    ~OneShot() { sqlite3_finalize(stmt); }
+};
+
+// What Open learned about the file.
+enum class Verdict { kReady, kDamaged, kUnusable };
+struct Outcome {
+    Verdict verdict;
+    std::string reason;
+};
+
+std::string LocalTimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    if (std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local) == 0) return "00000000-000000";
+    return text;
+}
+
+bool AnyExists(const std::string& base) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(base, ec))) return true;
+    for (const char* suffix : kCompanionSuffixes) {
+        if (fs::exists(fs::symlink_status(base + suffix, ec))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct SqliteKeyValueStore::State {
+    fs::path file;
+    std::map<std::string, std::int32_t, std::less<>> values;
+    // Keys whose latest change did not reach the file; written with the next change.
+    std::set<std::string, std::less<>> unsaved;
+    bool failing = false;
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* erase = nullptr;
+
+    ~State() { Close(); }
+
+    void Close() {
+        for (sqlite3_stmt** stmt : {&begin, &commit, &rollback, &upsert, &erase}) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+        }
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    // Runs SQL that returns no rows worth reading.
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    Outcome Fail(int code, std::string_view what) {
+        Outcome out{IsDamage(code) ? Verdict::kDamaged : Verdict::kUnusable,
+                    std::string(what) + ": " + Reason(db, code)};
+        if (db && !sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        Close();
+        return out;
+    }
+
+    Outcome Damaged(std::string reason) {
+        values.clear();
+        Close();
+        return {Verdict::kDamaged, std::move(reason)};
+    }
+
+    // Opens the file, checks that it is a sound store of ours (or empty), loads every value and
+    // proves that the file can be written.
+    Outcome Attach() {
+        values.clear();
+        int rc =
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "cannot open the file");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+        // The first read also rolls back a transaction left unfinished by a killed process.
+        {
+            OneShot check;
+            rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.stmt, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
+            if (rc != SQLITE_ROW) return Fail(rc, "cannot read the file");
+            const auto* first = sqlite3_column_text(check.stmt, 0);
+            std::string verdict = first ? reinterpret_cast<const char*>(first) : "";
+            if (verdict != "ok") {
+                std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+                return Damaged("the integrity check failed: " + verdict);
+            }
+        }
+
+        int applicationId = 0;
+        int formatVersion = 0;
+        for (auto [sql, out] : {std::pair{"PRAGMA application_id", &applicationId},
+                                std::pair{"PRAGMA user_version", &formatVersion}}) {
+            OneShot pragma;
+            rc = sqlite3_prepare_v2(db, sql, -1, &pragma.stmt, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(pragma.stmt);
+            if (rc != SQLITE_ROW) return Fail(rc, "cannot read the file header");
+            *out = sqlite3_column_int(pragma.stmt, 0);
+        }
+
+        int objects = 0;
+        bool ourTable = false;
+        {
+            OneShot schema;
+            rc = sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master", -1, &schema.stmt,
+                                    nullptr);
+            if (rc != SQLITE_OK) return Fail(rc, "cannot read the schema");
+            while ((rc = sqlite3_step(schema.stmt)) == SQLITE_ROW) {
+                ++objects;
+                const auto* name = sqlite3_column_text(schema.stmt, 0);
+                const auto* sql = sqlite3_column_text(schema.stmt, 1);
+                ourTable =
+                    ourTable ||
+                    (name && sql && std::string_view(reinterpret_cast<const char*>(name)) == "kv" &&
+                     std::string_view(reinterpret_cast<const char*>(sql)) == kCreateTable);
+            }
+            if (rc != SQLITE_DONE) return Fail(rc, "cannot read the schema");
+        }
+
+        const bool fresh = objects == 0 && applicationId == 0 && formatVersion == 0;
+        if (!fresh) {
+            if (applicationId != kApplicationId) {
+                return Damaged("it is a database made by another program");
+            }
+            if (formatVersion != kFormatVersion) {
+                return Damaged("it is in an unknown format (version " +
+                               std::to_string(formatVersion) + ")");
+            }
+            if (objects != 1 || !ourTable) return Damaged("its tables are not the expected ones");
+            if (Outcome out = Load(); out.verdict != Verdict::kReady) return out;
+        }
+
+        // Rollback journal, synced on every commit; EXTRA also syncs the folder once the journal
+        // is gone, so a commit that has returned survives a crash or a power cut.
+        {
+            OneShot mode;
+            rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &mode.stmt, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
+            if (rc != SQLITE_ROW) return Fail(rc, "cannot set the journal mode");
+            const auto* name = sqlite3_column_text(mode.stmt, 0);
+            if (!name || std::string_view(reinterpret_cast<const char*>(name)) != "delete") {
+                return {Verdict::kUnusable, "the file cannot use a rollback journal"};
+            }
+        }
+        rc = Exec("PRAGMA synchronous=EXTRA");
+        if (rc != SQLITE_OK) return Fail(rc, "cannot set synchronous writes");
+
+        // A real write now, so a folder or file that cannot be written shows at once rather than
+        // at the first save. Rewriting the format version always touches the file.
+        rc = Exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK && fresh) rc = Exec(kCreateTable);
+        if (rc == SQLITE_OK && fresh) {
+            rc = Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+        }
+        if (rc == SQLITE_OK) {
+            rc = Exec(("PRAGMA user_version=" + std::to_string(kFormatVersion)).c_str());
+        }
+        if (rc == SQLITE_OK) rc = Exec("COMMIT");
+        if (rc != SQLITE_OK) return Fail(rc, "cannot write the file");
+
+        const std::pair<const char*, sqlite3_stmt**> statements[] = {
+            {"BEGIN IMMEDIATE", &begin},
+            {"COMMIT", &commit},
+            {"ROLLBACK", &rollback},
+            {"INSERT INTO kv(key, value) VALUES(?1, ?2) "
+             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+             &upsert},
+            {"DELETE FROM kv WHERE key = ?1", &erase},
+        };
+        for (auto [sql, stmt] : statements) {
+            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+            if (rc != SQLITE_OK) return Fail(rc, "cannot prepare the store");
+        }
+        return {Verdict::kReady, {}};
+    }
+
+    Outcome Load() {
+        OneShot rows;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &rows.stmt, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "cannot read the stored values");
+        while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+            const sqlite3_int64 value = sqlite3_column_int64(rows.stmt, 1);
+            if (sqlite3_column_type(rows.stmt, 0) != SQLITE_TEXT ||
+                sqlite3_column_type(rows.stmt, 1) != SQLITE_INTEGER ||
+                value < std::numeric_limits<std::int32_t>::min() ||
+                value > std::numeric_limits<std::int32_t>::max()) {
+                return Damaged("it holds a value that is not a 32-bit integer");
+            }
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 0));
+            const int bytes = sqlite3_column_bytes(rows.stmt, 0);
+            values.insert_or_assign(std::string(key ? key : "", static_cast<std::size_t>(bytes)),
+                                    static_cast<std::int32_t>(value));
+        }
+        if (rc != SQLITE_DONE) {
+            values.clear();
+            return Fail(rc, "cannot read the stored values");
+        }
+        return {Verdict::kReady, {}};
+    }
+
+    // Moves the file (and any journal SQLite keeps beside it) to a free "<file>.bad-<time>"
+    // name. Returns the new path, or empty with the reason when it could not be moved.
+    fs::path SetAside(std::string& reason) const {
+        const std::string stem = file.string() + ".bad-" + LocalTimeStamp();
+        std::string target = stem;
+        for (int n = 2; AnyExists(target); ++n) {
+            if (n > 1000) {
+                reason = "no free name next to it";
+                return {};
+            }
+            target = stem + "-" + std::to_string(n);
+        }
+        std::error_code ec;
+        fs::rename(file, target, ec);
+        if (ec) {
+            reason = ec.message();
+            return {};
+        }
+        for (const char* suffix : kCompanionSuffixes) {
+            const fs::path companion = file.string() + suffix;
+            if (fs::exists(fs::symlink_status(companion, ec))) {
+                fs::rename(companion, target + suffix, ec);
+            }
+        }
+        return target;
+    }
+
+    // Binds without copying: the statement is reset before key goes out of scope.
+    bool WriteKey(std::string_view key, std::string& reason) {
+        auto it = values.find(key);
+        sqlite3_stmt* stmt = it != values.end() ? upsert : erase;
+        int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK && it != values.end()) rc = sqlite3_bind_int(stmt, 2, it->second);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) reason = Reason(db, rc);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE;
+    }
+
+    bool Step(sqlite3_stmt* stmt, std::string& reason) {
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) reason = Reason(db, rc);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE;
+    }
+
+    // Writes the change to key, with every change that failed to reach the file before, in one
+    // transaction.
+    void Save(std::string_view key) {
+        if (!db) return;
+        std::string reason;
+        bool ok = Step(begin, reason) && WriteKey(key, reason);
+        for (auto it = unsaved.begin(); ok && it != unsaved.end(); ++it) {
+            if (*it != key) ok = WriteKey(*it, reason);
+        }
+        ok = ok && Step(commit, reason);
+        if (!ok) {
+            if (!sqlite3_get_autocommit(db)) {
+                std::string ignored;
+                Step(rollback, ignored);
+            }
+            if (unsaved.find(key) == unsaved.end()) unsaved.emplace(key);
+            if (!failing) {
+                failing = true;
+                Log::Error("Could not save to " + file.string() + ": " + reason +
+                           ". Changes are kept in memory and saving is tried again with the next "
+                           "change; until then they will be lost when the game closes.");
+            }
+            return;
+        }
+        unsaved.clear();
+        if (failing) {
+            failing = false;
+            Log::Plain("Saving to " + file.string() + " works again; all changes are saved.");
+        }
+    }
+};
+
+SqliteKeyValueStore::SqliteKeyValueStore(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+SqliteKeyValueStore::~SqliteKeyValueStore() = default;
+
+std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
+    auto state = std::make_unique<State>();
+    state->file = file;
+    auto memoryOnly = [&](const std::string& reason) {
+        Log::Error("Cannot keep saved progress in " + file.string() + ": " + reason + ". " +
+                   kMemoryOnly);
+        return std::unique_ptr<KeyValueStore>(new SqliteKeyValueStore(std::move(state)));
+    };
+
+    if (file.empty() || !file.has_filename()) return memoryOnly("that is not a file name");
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return memoryOnly("it is a folder, not a file");
+    if (const fs::path parent = file.parent_path(); !parent.empty()) {
+        fs::create_directories(parent, ec);
+        if (ec) {
+            return memoryOnly("cannot create the folder " + parent.string() + " (" + ec.message() +
+                              ")");
+        }
+    }
+
+    Outcome out = state->Attach();
+    if (out.verdict == Verdict::kDamaged) {
+        std::string why;
+        const fs::path aside = state->SetAside(why);
+        if (aside.empty()) {
+            return memoryOnly("the file cannot be read (" + out.reason +
+                              ") and could not be moved aside (" + why + ")");
+        }
+        Log::Warning("The saved data in " + file.string() + " could not be used (" + out.reason +
+                     "). It was moved to " + aside.string() +
+                     " and a new, empty store was started in its place.");
+        out = state->Attach();
+        if (out.verdict != Verdict::kReady) {
+            state->values.clear();
+            return memoryOnly(out.reason);
+        }
+    }
+    // A file that opens but cannot be written still lends its values to this run.
+    if (out.verdict == Verdict::kUnusable) return memoryOnly(out.reason);
+    return std::unique_ptr<KeyValueStore>(new SqliteKeyValueStore(std::move(state)));
+}
+
+std::optional<std::int32_t> SqliteKeyValueStore::Get(std::string_view key) const {
+    auto it = state_->values.find(key);
+    if (it == state_->values.end()) return std::nullopt;
+    return it->second;
+}
+
+void SqliteKeyValueStore::Set(std::string_view key, std::int32_t value) {
+    auto it = state_->values.find(key);
+    if (it != state_->values.end()) {
+        if (it->second == value && state_->unsaved.find(key) == state_->unsaved.end()) return;
+        it->second = value;
+    } else {
+        state_->values.emplace(std::string(key), value);
+    }
+    state_->Save(key);
+}
+
+void SqliteKeyValueStore::Remove(std::string_view key) {
+    auto it = state_->values.find(key);
+    if (it == state_->values.end()) return;
+    state_->values.erase(it);
+    state_->Save(key);
+}
+
+}  // namespace sf

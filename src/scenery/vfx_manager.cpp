@@ -1,0 +1,9 @@
+#include "scenery/vfx_manager.hpp"
+
+#include "platform/core/reflect.hpp"
+
+namespace sf {
+SF_REGISTER(VfxManager) {}
+SF_REGISTER(CharacterFxManager) {}
+
+}  // namespace sf
