@@ -10,22 +10,34 @@
 namespace sf {
 
 // ---- Recycled coroutine frames ---------------------------------------------------------------
-// Frames are handed out from free lists in 64-byte size classes and never given back to the
-// system, so a routine that restarts itself every frame costs no allocation once warm.
+// Frames are handed out from free lists in 64-byte size classes and only given back to the
+// system when the process ends, so a routine that restarts itself every frame costs no
+// allocation once warm.
 namespace detail {
 namespace {
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 64;  // up to 4 KiB; larger frames use the heap directly
 
+bool poolGone = false;  // set once the pool is destroyed; later frees go straight to the heap
+
+struct FramePool {
+    std::array<std::vector<void*>, kClasses> lists;
+    ~FramePool() {
+        for (auto& list : lists)
+            for (void* p : list) ::operator delete(p);
+        poolGone = true;
+    }
+};
+
 std::array<std::vector<void*>, kClasses>& FreeLists() {
-    static std::array<std::vector<void*>, kClasses> lists;
-    return lists;
+    static FramePool pool;
+    return pool.lists;
 }
 }  // namespace
 
 void* AllocateRoutineFrame(std::size_t size) {
     std::size_t cls = (size + kClass - 1) / kClass;
-    if (cls >= kClasses) return ::operator new(size);
+    if (cls >= kClasses || poolGone) return ::operator new(cls >= kClasses ? size : cls * kClass);
     auto& list = FreeLists()[cls];
     if (!list.empty()) {
         void* p = list.back();
@@ -38,7 +50,7 @@ void* AllocateRoutineFrame(std::size_t size) {
 
 void FreeRoutineFrame(void* p, std::size_t size) {
     std::size_t cls = (size + kClass - 1) / kClass;
-    if (cls >= kClasses) {
+    if (cls >= kClasses || poolGone) {
         ::operator delete(p);
         return;
     }
