@@ -1,0 +1,642 @@
+// The OpenAL side of the sound layer: the device and its one-shot voice pool, clips held as OpenAL
+// buffers, and sources with their main voices.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "platform/audio/audio_internal.hpp"
+#include "platform/core/log.hpp"
+
+namespace sf {
+namespace audio_detail {
+
+namespace fs = std::filesystem;
+
+// A voice of the one-shot pool. owner is null while the voice is free.
+struct Voice {
+    ALuint source = 0;
+    SourceState* owner = nullptr;
+    ALuint buffer = 0;
+    float scale = 1;
+    std::uint64_t serial = 0;  // start order, so the oldest can be taken over
+};
+
+struct SourceState {
+    std::shared_ptr<DeviceCore> core;
+    ALuint voice = 0;  // the main voice; 0 on a silent device, when OpenAL ran out, or once closed
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1;
+    float pitch = 1;
+    bool loop = false;
+    bool playOnAwake = true;
+    bool warnedForeignClip = false;
+    std::shared_ptr<MixerCore> mixer;
+    AudioMixerGroup* group = nullptr;
+    std::uint64_t seenRevision = 0;  // mixer revision groupGain was computed at; 0 = no mixer
+    float groupGain = 1;
+};
+
+namespace {
+
+bool IsPlaying(ALuint source) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+// Voices sit on the listener: the game is flat, so sounds are neither panned nor attenuated.
+void MakeFlat(ALuint source) {
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+}
+
+void Silence(ALuint source) {
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+}
+
+}  // namespace
+
+struct DeviceCore {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool open = false;
+    std::string name;
+    std::vector<Voice> pool;
+    std::vector<SourceState*> sources;
+    std::vector<AudioClip*> clips;
+    std::uint64_t started = 0;
+    std::uint64_t serial = 0;
+
+    ~DeviceCore() { Close(); }
+
+    // Stops everything, hands OpenAL back its sources and buffers and closes the output.
+    void Close() {
+        if (!open) return;
+        for (SourceState* s : sources) {
+            if (s->voice == 0) continue;
+            Silence(s->voice);
+            alDeleteSources(1, &s->voice);
+            s->voice = 0;
+        }
+        for (Voice& v : pool) {
+            Silence(v.source);
+            alDeleteSources(1, &v.source);
+            v = Voice{};
+        }
+        pool.clear();
+        for (AudioClip* clip : clips) {
+            if (clip->buffer_ == 0) continue;
+            alDeleteBuffers(1, &clip->buffer_);
+            clip->buffer_ = 0;
+        }
+        if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        context = nullptr;
+        device = nullptr;
+        open = false;
+    }
+
+    // A clip is going away: no voice may keep its buffer.
+    void ForgetClip(AudioClip* clip) {
+        clips.erase(std::remove(clips.begin(), clips.end(), clip), clips.end());
+        if (!open || clip->buffer_ == 0) return;
+        for (Voice& v : pool) {
+            if (v.buffer != clip->buffer_) continue;
+            Silence(v.source);
+            v.owner = nullptr;
+            v.buffer = 0;
+        }
+        alDeleteBuffers(1, &clip->buffer_);
+        clip->buffer_ = 0;
+    }
+
+    void ReleaseVoicesOf(const SourceState* owner) {
+        for (Voice& v : pool) {
+            if (v.owner != owner) continue;
+            if (open) Silence(v.source);
+            v.owner = nullptr;
+            v.buffer = 0;
+        }
+    }
+
+    // A free voice, else one whose sound has ended, else the oldest one-shot. Null if the pool is
+    // empty.
+    Voice* TakeVoice() {
+        if (pool.empty()) return nullptr;
+        for (Voice& v : pool) {
+            if (v.owner == nullptr) return &v;
+        }
+        for (Voice& v : pool) {
+            if (!IsPlaying(v.source)) return &v;
+        }
+        return &*std::min_element(pool.begin(), pool.end(), [](const Voice& a, const Voice& b) {
+            return a.serial < b.serial;
+        });
+    }
+
+    void ApplyGains(const SourceState& s) {
+        if (!open) return;
+        const float gain = s.volume * s.groupGain;
+        if (s.voice != 0) alSourcef(s.voice, AL_GAIN, gain);
+        for (Voice& v : pool) {
+            if (v.owner == &s) alSourcef(v.source, AL_GAIN, gain * v.scale);
+        }
+    }
+
+    // Recomputes the mixer gain when the mixer changed since last time, and re-applies it to the
+    // source's voices when it differs.
+    void RefreshGroupGain(SourceState& s, bool force = false) {
+        const std::uint64_t revision = s.mixer ? s.mixer->revision : 0;
+        if (revision == s.seenRevision && !force) return;
+        s.seenRevision = revision;
+        const float gain = s.mixer ? GroupLinearGain(s.group) : 1.0f;
+        if (gain == s.groupGain && !force) return;
+        s.groupGain = gain;
+        ApplyGains(s);
+    }
+};
+
+namespace {
+
+// --- Choosing OpenAL Soft's output driver --------------------------------------------------------
+//
+// OpenAL Soft reads its configuration and picks a driver at the first ALC call of the process. We
+// steer that first call with ALSOFT_DRIVERS and, for the wave writer, a config file named by
+// ALSOFT_CONF whose [wave] file is a symbolic link in a private folder. The wave writer opens that
+// path on every alcOpenDevice, so pointing the link elsewhere before each open gives every device
+// its own file (or /dev/null).
+
+enum class ProcessDriver : std::uint8_t { Unset, System, Null, Wave };
+
+struct ProcessAudio {
+    std::mutex mutex;
+    ProcessDriver driver = ProcessDriver::Unset;
+    fs::path folder;
+    fs::path link;
+
+    ~ProcessAudio() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+};
+
+ProcessAudio& Process() {
+    static ProcessAudio process;
+    return process;
+}
+
+// Sets an environment variable for the first ALC call and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+const char* DriverName(ProcessDriver driver) {
+    switch (driver) {
+        case ProcessDriver::System: return "the system's sound output";
+        case ProcessDriver::Null: return "OpenAL Soft's null output";
+        case ProcessDriver::Wave: return "OpenAL Soft's wave writer";
+        case ProcessDriver::Unset: break;
+    }
+    return "no output";
+}
+
+ProcessDriver Wanted(AudioDeviceOptions::Backend backend) {
+    switch (backend) {
+        case AudioDeviceOptions::Backend::Null: return ProcessDriver::Null;
+        case AudioDeviceOptions::Backend::WaveFile: return ProcessDriver::Wave;
+        case AudioDeviceOptions::Backend::Default: break;
+    }
+    return ProcessDriver::System;
+}
+
+bool AudioTurnedOff() {
+    const char* value = getenv("SF_AUDIO");
+    if (value == nullptr) return false;
+    std::string v = value;
+    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+    return v == "off" || v == "0" || v == "false" || v == "none";
+}
+
+// Makes the private folder with the wave writer's config file. Returns the config path, or an
+// empty path with reason filled.
+fs::path PrepareWaveWriter(ProcessAudio& process, std::string& reason) {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "springfoot-audio-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        reason = "cannot make a folder for the wave writer in " + base.string();
+        return {};
+    }
+    process.folder = pattern;
+    process.link = process.folder / "mix.wav";
+    fs::path config = process.folder / "alsoft.conf";
+    std::ofstream out(config);
+    out << "[general]\n"
+           "drivers = wave\n"
+           "channels = stereo\n"
+           "sample-type = int16\n"
+           "frequency = 44100\n"
+           "dither = false\n"
+           "output-limiter = false\n"
+           "hrtf = false\n"
+           "[wave]\n"
+           "file = "
+        << process.link.string() << "\n";
+    out.close();
+    if (!out) {
+        reason = "cannot write the wave writer's settings to " + config.string();
+        return {};
+    }
+    return config;
+}
+
+// Points the wave writer's link at target, replacing the old link in one step.
+bool AimWaveWriter(const ProcessAudio& process, const fs::path& target, std::string& reason) {
+    std::error_code ec;
+    fs::path fresh = process.link;
+    fresh += ".new";
+    fs::remove(fresh, ec);
+    fs::create_symlink(target, fresh, ec);
+    if (!ec) fs::rename(fresh, process.link, ec);
+    if (ec) {
+        reason = "cannot point the wave writer at " + target.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// Opens OpenAL on core. Returns an empty string on success, else why the game runs silent.
+std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
+    ProcessAudio& process = Process();
+    std::lock_guard lock(process.mutex);
+    const ProcessDriver wanted = Wanted(options.backend);
+
+    fs::path waveTarget = "/dev/null";
+    if (options.backend == AudioDeviceOptions::Backend::WaveFile) {
+        if (options.waveFile.empty()) return "no wave file was named for the wave writer";
+        std::error_code ec;
+        waveTarget = fs::absolute(options.waveFile, ec);
+        if (ec) return "cannot resolve the wave file path " + options.waveFile.string();
+        std::ofstream probe(waveTarget, std::ios::binary | std::ios::trunc);
+        if (!probe) return "cannot write the wave file '" + waveTarget.string() + "'";
+    }
+
+    std::optional<ScopedEnv> drivers;
+    std::optional<ScopedEnv> config;
+    fs::path configFile;
+    if (process.driver == ProcessDriver::Unset) {
+        if (wanted == ProcessDriver::Null) {
+            drivers.emplace("ALSOFT_DRIVERS", "null");
+        } else if (wanted == ProcessDriver::Wave) {
+            std::string reason;
+            configFile = PrepareWaveWriter(process, reason);
+            if (configFile.empty()) return reason;
+            drivers.emplace("ALSOFT_DRIVERS", "wave");
+            config.emplace("ALSOFT_CONF", configFile.string());
+        }
+        process.driver = wanted;
+    } else {
+        const bool fits = wanted == process.driver ||
+                          (wanted == ProcessDriver::Null && process.driver == ProcessDriver::Wave);
+        if (!fits) {
+            return std::string("this process already uses ") + DriverName(process.driver) +
+                   ", so " + DriverName(wanted) +
+                   " cannot open (OpenAL Soft picks its driver once per process)";
+        }
+    }
+    if (process.driver == ProcessDriver::Wave) {
+        std::string reason;
+        if (!AimWaveWriter(process, waveTarget, reason)) return reason;
+    }
+
+    core.device = alcOpenDevice(nullptr);
+    if (!configFile.empty()) {
+        std::error_code ec;
+        fs::remove(configFile, ec);  // read once, at the first open
+    }
+    if (core.device == nullptr) {
+        if (process.driver == ProcessDriver::System) return "OpenAL found no sound output";
+        return std::string("OpenAL could not open ") + DriverName(process.driver);
+    }
+    core.context = alcCreateContext(core.device, nullptr);
+    if (core.context == nullptr || alcMakeContextCurrent(core.context) == ALC_FALSE) {
+        if (core.context) alcDestroyContext(core.context);
+        alcCloseDevice(core.device);
+        core.context = nullptr;
+        core.device = nullptr;
+        return "OpenAL could not start mixing on its output";
+    }
+    if (const ALCchar* name = alcGetString(core.device, ALC_DEVICE_SPECIFIER)) core.name = name;
+
+    alGetError();
+    const int voices = std::clamp(options.oneShotVoices, 0, 256);
+    core.pool.reserve(static_cast<std::size_t>(voices));
+    for (int i = 0; i < voices; ++i) {
+        ALuint source = 0;
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) break;
+        MakeFlat(source);
+        core.pool.push_back(Voice{source});
+    }
+    if (static_cast<int>(core.pool.size()) < voices) {
+        Log::Warning("audio: OpenAL gave " + std::to_string(core.pool.size()) + " of " +
+                     std::to_string(voices) + " one-shot voices");
+    }
+    core.sources.reserve(64);
+    core.clips.reserve(64);
+    core.open = true;
+    return {};
+}
+
+}  // namespace
+}  // namespace audio_detail
+
+// --- AudioDevice ---------------------------------------------------------------------------------
+
+AudioDevice::AudioDevice(std::shared_ptr<audio_detail::DeviceCore> core) : core_(std::move(core)) {}
+
+AudioDevice::~AudioDevice() { core_->Close(); }
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options) {
+    auto core = std::make_shared<audio_detail::DeviceCore>();
+    std::string reason = audio_detail::AudioTurnedOff() ? "SF_AUDIO is off"
+                                                        : audio_detail::OpenOutput(*core, options);
+    if (!reason.empty()) {
+        Log::Warning("no audio device: " + reason + "; the game runs silent");
+    } else {
+        Log::Plain("audio: playing through '" + core->name + "'");
+    }
+    return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(core)));
+}
+
+bool AudioDevice::IsSilent() const { return !core_->open; }
+
+const std::string& AudioDevice::DeviceName() const {
+    static const std::string kNone;
+    return core_->open ? core_->name : kNone;
+}
+
+void AudioDevice::Update() {
+    audio_detail::DeviceCore& core = *core_;
+    if (!core.open) return;
+    for (audio_detail::Voice& v : core.pool) {
+        if (v.owner == nullptr || audio_detail::IsPlaying(v.source)) continue;
+        alSourcei(v.source, AL_BUFFER, 0);
+        v.owner = nullptr;
+        v.buffer = 0;
+    }
+    for (audio_detail::SourceState* s : core.sources) core.RefreshGroupGain(*s);
+}
+
+int AudioDevice::VoicesPlaying() const {
+    const audio_detail::DeviceCore& core = *core_;
+    if (!core.open) return 0;
+    int playing = 0;
+    for (const audio_detail::SourceState* s : core.sources) {
+        if (s->voice != 0 && audio_detail::IsPlaying(s->voice)) ++playing;
+    }
+    for (const audio_detail::Voice& v : core.pool) {
+        if (audio_detail::IsPlaying(v.source)) ++playing;
+    }
+    return playing;
+}
+
+std::uint64_t AudioDevice::SoundsStarted() const { return core_->started; }
+
+// --- AudioClip -----------------------------------------------------------------------------------
+
+std::shared_ptr<AudioClip> AudioClip::Load(AudioDevice& device, const std::filesystem::path& path,
+                                           std::string* error) {
+    auto fail = [&](std::string message) -> std::shared_ptr<AudioClip> {
+        if (error) {
+            *error = std::move(message);
+        } else {
+            Log::Error(message);
+        }
+        return nullptr;
+    };
+    audio_detail::DecodedSound sound;
+    std::string message;
+    if (!audio_detail::DecodeSoundFile(path, sound, message)) return fail(std::move(message));
+
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->channels_ = sound.channels;
+    clip->sampleRate_ = sound.sampleRate;
+    clip->length_ = static_cast<float>(static_cast<double>(sound.frames) / sound.sampleRate);
+    clip->name_ = path.filename().string();
+
+    audio_detail::DeviceCore& core = *device.core_;
+    if (core.open) {
+        alGetError();
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (alGetError() != AL_NO_ERROR) {
+            return fail("sound file '" + path.string() + "' cannot be kept: OpenAL has no buffer left");
+        }
+        const ALenum format = sound.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+        alBufferData(buffer, format, sound.samples.data(),
+                     static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)),
+                     sound.sampleRate);
+        if (ALenum err = alGetError(); err != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buffer);
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(err));
+            return fail("sound file '" + path.string() + "' was refused by OpenAL (error " + code + ")");
+        }
+        clip->buffer_ = buffer;
+    }
+    clip->core_ = device.core_;
+    core.clips.push_back(clip.get());
+    return clip;
+}
+
+AudioClip::~AudioClip() {
+    if (core_) core_->ForgetClip(this);
+}
+
+// --- AudioSource ---------------------------------------------------------------------------------
+
+AudioSource::AudioSource(AudioDevice& device) : state_(std::make_unique<audio_detail::SourceState>()) {
+    audio_detail::DeviceCore& core = *device.core_;
+    state_->core = device.core_;
+    if (core.open) {
+        alGetError();
+        alGenSources(1, &state_->voice);
+        if (alGetError() != AL_NO_ERROR) {
+            state_->voice = 0;
+            Log::Error("audio: OpenAL has no voice left for another sound source; it stays silent");
+        } else {
+            audio_detail::MakeFlat(state_->voice);
+        }
+    }
+    core.sources.push_back(state_.get());
+}
+
+AudioSource::~AudioSource() {
+    audio_detail::DeviceCore& core = *state_->core;
+    core.ReleaseVoicesOf(state_.get());
+    if (core.open && state_->voice != 0) {
+        audio_detail::Silence(state_->voice);
+        alDeleteSources(1, &state_->voice);
+    }
+    auto& sources = core.sources;
+    sources.erase(std::remove(sources.begin(), sources.end(), state_.get()), sources.end());
+}
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+    audio_detail::SourceState& s = *state_;
+    if (clip && clip->core_ != s.core) {
+        Log::Error("audio: clip '" + clip->Name() +
+                   "' was loaded on another audio device; the source keeps its clip");
+        return;
+    }
+    if (s.core->open && s.voice != 0) {
+        alSourceStop(s.voice);
+        alSourcei(s.voice, AL_BUFFER, clip ? static_cast<ALint>(clip->buffer_) : 0);
+    }
+    s.clip = std::move(clip);
+}
+
+AudioClip* AudioSource::Clip() const { return state_->clip.get(); }
+
+void AudioSource::SetVolume(float volume01) {
+    if (std::isnan(volume01)) return;
+    state_->volume = std::clamp(volume01, 0.0f, 1.0f);
+    state_->core->ApplyGains(*state_);
+}
+
+float AudioSource::Volume() const { return state_->volume; }
+
+void AudioSource::SetPitch(float pitch) {
+    if (std::isnan(pitch)) return;
+    audio_detail::SourceState& s = *state_;
+    s.pitch = std::clamp(pitch, 0.05f, 8.0f);
+    if (!s.core->open) return;
+    if (s.voice != 0) alSourcef(s.voice, AL_PITCH, s.pitch);
+    for (audio_detail::Voice& v : s.core->pool) {
+        if (v.owner == &s) alSourcef(v.source, AL_PITCH, s.pitch);
+    }
+}
+
+float AudioSource::Pitch() const { return state_->pitch; }
+
+void AudioSource::SetLoop(bool loop) {
+    state_->loop = loop;
+    if (state_->core->open && state_->voice != 0) {
+        alSourcei(state_->voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    }
+}
+
+bool AudioSource::Loop() const { return state_->loop; }
+void AudioSource::SetPlayOnAwake(bool playOnAwake) { state_->playOnAwake = playOnAwake; }
+bool AudioSource::PlayOnAwake() const { return state_->playOnAwake; }
+
+void AudioSource::SetOutput(AudioMixer* mixer, AudioMixerGroup* group) {
+    audio_detail::SourceState& s = *state_;
+    if (mixer == nullptr) {
+        s.mixer.reset();
+        s.group = nullptr;
+    } else {
+        if (group == nullptr) {
+            group = mixer->Master();
+        } else if (group->mixer_ != mixer->core_.get()) {
+            Log::Error("audio: group '" + group->Name() + "' is not part of mixer '" +
+                       mixer->Name() + "'; the source plays into its master");
+            group = mixer->Master();
+        }
+        s.mixer = mixer->core_;
+        s.group = group;
+    }
+    s.core->RefreshGroupGain(s, true);
+}
+
+AudioMixerGroup* AudioSource::Output() const { return state_->group; }
+
+void AudioSource::Play() {
+    audio_detail::SourceState& s = *state_;
+    if (!s.clip) return;
+    audio_detail::DeviceCore& core = *s.core;
+    ++core.started;
+    if (!core.open || s.voice == 0 || s.clip->buffer_ == 0) return;
+    core.RefreshGroupGain(s);
+    alSourcef(s.voice, AL_GAIN, s.volume * s.groupGain);
+    alSourcef(s.voice, AL_PITCH, s.pitch);
+    alSourcei(s.voice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    alSourcePlay(s.voice);  // a playing voice restarts from the beginning
+}
+
+void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
+    audio_detail::SourceState& s = *state_;
+    audio_detail::DeviceCore& core = *s.core;
+    if (clip.core_ != s.core) {
+        if (!s.warnedForeignClip) {
+            s.warnedForeignClip = true;
+            Log::Error("audio: one-shot clip '" + clip.Name() + "' was loaded on another audio device");
+        }
+        return;
+    }
+    ++core.started;
+    if (!core.open || clip.buffer_ == 0) return;
+    if (!(volumeScale >= 0.0f)) volumeScale = 0.0f;  // also catches NaN
+    audio_detail::Voice* v = core.TakeVoice();
+    if (v == nullptr) return;
+    core.RefreshGroupGain(s);
+    if (v->owner != nullptr) alSourceStop(v->source);
+    v->owner = &s;
+    v->buffer = clip.buffer_;
+    v->scale = volumeScale;
+    v->serial = ++core.serial;
+    alSourcei(v->source, AL_BUFFER, static_cast<ALint>(clip.buffer_));
+    alSourcef(v->source, AL_GAIN, s.volume * s.groupGain * volumeScale);
+    alSourcef(v->source, AL_PITCH, s.pitch);
+    alSourcei(v->source, AL_LOOPING, AL_FALSE);
+    alSourcePlay(v->source);
+}
+
+void AudioSource::Stop() {
+    audio_detail::SourceState& s = *state_;
+    if (s.core->open && s.voice != 0) alSourceStop(s.voice);
+    s.core->ReleaseVoicesOf(&s);
+}
+
+bool AudioSource::IsPlaying() const {
+    const audio_detail::SourceState& s = *state_;
+    if (!s.core->open) return false;
+    if (s.voice != 0 && audio_detail::IsPlaying(s.voice)) return true;
+    for (const audio_detail::Voice& v : s.core->pool) {
+        if (v.owner == &s && audio_detail::IsPlaying(v.source)) return true;
+    }
+    return false;
+}
+
+}  // namespace sf
