@@ -1,0 +1,369 @@
+#include <sqlite3.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "platform/core/log.hpp"
+#include "platform/core/random.hpp"
+#include "platform/services/services.hpp"
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks the file as the game's outbox in the database header.
+constexpr int kApplicationId = 0x53466f62;  // "SFob"
+constexpr int kFormatVersion = 1;
+// Another connection (a second instance of the game) may hold the file for a moment.
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE events("
+    "seq INTEGER PRIMARY KEY, "  // queue order: a new row always gets a larger seq
+    "id TEXT NOT NULL UNIQUE, "
+    "kind TEXT NOT NULL, "
+    "payload TEXT NOT NULL, "
+    "created_ms INTEGER NOT NULL, "
+    "attempts INTEGER NOT NULL DEFAULT 0)";
+
+std::string Reason(sqlite3* db, int code) {
+    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    if (sys != 0) reason += " (" + std::generic_category().message(sys) + ")";
+    return reason;
+}
+
+std::int64_t NowUnixMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string Plural(std::uint64_t n, std::string_view word) {
+    return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
+// Resets a cached statement on scope exit, so it never holds a read lock between calls.
+struct Reset {
+    sqlite3_stmt* stmt;
+    ~Reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}  // namespace
+
+struct EventOutbox::Impl {
+    fs::path file;
+    std::size_t maxEvents = 1;
+    mutable std::mutex mutex;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* peek = nullptr;
+    sqlite3_stmt* removeId = nullptr;
+    sqlite3_stmt* dropOldest = nullptr;
+    sqlite3_stmt* markAttempt = nullptr;
+    std::atomic<std::size_t> count{0};
+    std::atomic<std::uint64_t> dropped{0};
+    // A run of drops: from the first drop until the outbox has room again.
+    bool inDropRun = false;
+    std::uint64_t runDropped = 0;
+    std::uint64_t runReported = 0;
+
+    ~Impl() {
+        if (std::string message = EndDropRun(); !message.empty()) Log::Warning(message);
+        for (sqlite3_stmt* s : {insert, peek, removeId, dropOldest, markAttempt}) {
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(db);
+    }
+
+    bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    std::string LastReason() const { return Reason(db, sqlite3_errcode(db)); }
+
+    // The closing message of a run of drops, when it dropped more than its first warning said.
+    std::string EndDropRun() {
+        std::string message;
+        if (inDropRun && runDropped > runReported) {
+            message = "analytics outbox " + file.string() + ": " +
+                      Plural(runDropped, "oldest event") +
+                      " were dropped in all while it was full (bound " +
+                      std::to_string(maxEvents) + ")";
+        }
+        inDropRun = false;
+        runDropped = runReported = 0;
+        return message;
+    }
+
+    // Deletes the oldest n rows inside the caller's transaction; returns how many went, or -1.
+    long long DropOldest(std::size_t n) {
+        Reset reset{dropOldest};
+        sqlite3_bind_int64(dropOldest, 1, static_cast<sqlite3_int64>(n));
+        if (sqlite3_step(dropOldest) != SQLITE_DONE) return -1;
+        return sqlite3_changes(db);
+    }
+};
+
+std::unique_ptr<EventOutbox> EventOutbox::Open(const fs::path& file, std::size_t maxEvents) {
+    const std::string where = file.string();
+    auto fail = [&](const std::string& why) -> std::unique_ptr<EventOutbox> {
+        Log::Error("analytics outbox " + where + ": " + why +
+                   "; events of this run are not stored (the file is left as it is)");
+        return nullptr;
+    };
+    if (maxEvents == 0) {
+        Log::Warning("analytics outbox " + where + ": a bound of 0 events was asked for; 1 is used");
+        maxEvents = 1;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        fs::create_directories(file.parent_path(), ec);
+        if (ec) return fail("cannot create its folder (" + ec.message() + ")");
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    impl->maxEvents = maxEvents;
+    const int rc = sqlite3_open_v2(where.c_str(), &impl->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail("cannot open it (" + Reason(impl->db, rc) + ")");
+    sqlite3_extended_result_codes(impl->db, 1);
+    sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
+
+    // Reading the header tells a database from any other file.
+    auto readInt = [&](const char* sql, long long& out) {
+        sqlite3_stmt* stmt = nullptr;
+        bool ok = sqlite3_prepare_v2(impl->db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+                  sqlite3_step(stmt) == SQLITE_ROW;
+        if (ok) out = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return ok;
+    };
+    long long appId = 0;
+    long long version = 0;
+    long long tables = 0;
+    if (!readInt("PRAGMA application_id", appId) || !readInt("PRAGMA user_version", version) ||
+        !readInt("SELECT count(*) FROM sqlite_master", tables)) {
+        return fail("it is not a readable database (" + impl->LastReason() + ")");
+    }
+    if (appId == 0 && version == 0 && tables == 0) {
+        // A new file: journal mode first (it cannot change inside a transaction), then the schema.
+        const std::string setUp = "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
+                                  "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                                  "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
+                                  "; COMMIT";
+        if (!impl->Exec("PRAGMA journal_mode = WAL") || !impl->Exec(setUp.c_str())) {
+            const std::string why = impl->LastReason();
+            impl->Exec("ROLLBACK");
+            return fail("cannot set it up (" + why + ")");
+        }
+    } else if (appId != kApplicationId) {
+        return fail("it is a database of some other program");
+    } else if (version > kFormatVersion) {
+        return fail("it was written by a newer version of the game (format " +
+                    std::to_string(version) + ")");
+    } else if (!impl->Exec("PRAGMA journal_mode = WAL")) {
+        return fail("cannot use it (" + impl->LastReason() + ")");
+    }
+    // Every commit reaches the disk before Add returns.
+    if (!impl->Exec("PRAGMA synchronous = FULL")) {
+        return fail("cannot use it (" + impl->LastReason() + ")");
+    }
+
+    struct Statement {
+        sqlite3_stmt** slot;
+        const char* sql;
+    };
+    const Statement statements[] = {
+        {&impl->insert, "INSERT INTO events(id, kind, payload, created_ms) VALUES(?, ?, ?, ?)"},
+        {&impl->peek,
+         "SELECT id, kind, payload, created_ms, attempts FROM events ORDER BY seq LIMIT ?"},
+        {&impl->removeId, "DELETE FROM events WHERE id = ?"},
+        {&impl->dropOldest,
+         "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?)"},
+        {&impl->markAttempt, "UPDATE events SET attempts = attempts + 1 WHERE id = ?"},
+    };
+    for (const Statement& s : statements) {
+        if (sqlite3_prepare_v3(impl->db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) !=
+            SQLITE_OK) {
+            return fail("its table is not as expected (" + impl->LastReason() + ")");
+        }
+    }
+    long long count = 0;
+    if (!readInt("SELECT count(*) FROM events", count)) {
+        return fail("cannot count its events (" + impl->LastReason() + ")");
+    }
+    // A smaller bound than last run: keep the newest events.
+    if (static_cast<std::size_t>(count) > maxEvents) {
+        const std::size_t excess = static_cast<std::size_t>(count) - maxEvents;
+        long long gone = -1;
+        if (impl->Exec("BEGIN IMMEDIATE")) {
+            gone = impl->DropOldest(excess);
+            if (gone < 0 || !impl->Exec("COMMIT")) {
+                gone = -1;
+                impl->Exec("ROLLBACK");
+            }
+        }
+        if (gone < 0) {
+            Log::Warning("analytics outbox " + where + " holds more than its bound of " +
+                         std::to_string(maxEvents) + " events and cannot be trimmed (" +
+                         impl->LastReason() + ")");
+        } else {
+            count -= gone;
+            impl->dropped += static_cast<std::uint64_t>(gone);
+            Log::Warning("analytics outbox " + where + ": dropped the " +
+                         Plural(static_cast<std::uint64_t>(gone), "oldest event") +
+                         " to fit its bound of " + std::to_string(maxEvents));
+        }
+    }
+    impl->count = static_cast<std::size_t>(count);
+    return std::unique_ptr<EventOutbox>(new EventOutbox(std::move(impl)));
+}
+
+EventOutbox::EventOutbox(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EventOutbox::~EventOutbox() = default;
+
+std::string EventOutbox::Add(std::string_view kind, std::string_view payloadJson) {
+    Impl& s = *impl_;
+    if (kind.empty()) {
+        Log::Error("analytics outbox: an event without a kind was refused");
+        return {};
+    }
+    const auto payload = nlohmann::json::parse(payloadJson, nullptr, /*allow_exceptions=*/false);
+    if (payload.is_discarded() || !payload.is_object()) {
+        Log::Error("analytics outbox: the payload of a \"" + std::string(kind) +
+                   "\" event is not a JSON object; the event was refused");
+        return {};
+    }
+
+    std::string id = Random::SystemUuid4().ToString();
+    std::string warning;
+    {
+        std::lock_guard lock(s.mutex);
+        const std::size_t count = s.count;
+        long long gone = 0;
+        bool ok = s.Exec("BEGIN IMMEDIATE");
+        if (ok && count >= s.maxEvents) {
+            gone = s.DropOldest(count - s.maxEvents + 1);
+            ok = gone >= 0;
+        }
+        if (ok) {
+            Reset reset{s.insert};
+            sqlite3_bind_text(s.insert, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s.insert, 2, kind.data(), static_cast<int>(kind.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(s.insert, 3, payloadJson.data(),
+                              static_cast<int>(payloadJson.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(s.insert, 4, NowUnixMs());
+            ok = sqlite3_step(s.insert) == SQLITE_DONE;
+        }
+        if (ok) ok = s.Exec("COMMIT");
+        if (!ok) {
+            const std::string why = s.LastReason();
+            s.Exec("ROLLBACK");
+            Log::Error("analytics outbox " + s.file.string() + ": cannot store a \"" +
+                       std::string(kind) + "\" event (" + why + "); it is lost");
+            return {};
+        }
+        s.count = count - static_cast<std::size_t>(gone) + 1;
+        if (gone > 0) {
+            s.dropped += static_cast<std::uint64_t>(gone);
+            s.runDropped += static_cast<std::uint64_t>(gone);
+            if (!s.inDropRun) {
+                s.inDropRun = true;
+                s.runReported = s.runDropped;
+                warning = "analytics outbox " + s.file.string() + " is full (bound " +
+                          std::to_string(s.maxEvents) + "): dropped the " +
+                          Plural(static_cast<std::uint64_t>(gone), "oldest event") +
+                          " to make room; further drops are counted until it has room again";
+            }
+        }
+    }
+    if (!warning.empty()) Log::Warning(warning);
+    return id;
+}
+
+std::vector<StoredEvent> EventOutbox::Peek(int max) const {
+    std::vector<StoredEvent> events;
+    if (max <= 0) return events;
+    Impl& s = *impl_;
+    std::lock_guard lock(s.mutex);
+    events.reserve(static_cast<std::size_t>(std::min<std::size_t>(max, s.count)));
+    Reset reset{s.peek};
+    sqlite3_bind_int(s.peek, 1, max);
+    auto text = [&](int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.peek, column));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s.peek, column)))
+                 : std::string();
+    };
+    int rc;
+    while ((rc = sqlite3_step(s.peek)) == SQLITE_ROW) {
+        events.push_back(StoredEvent{text(0), text(1), text(2), sqlite3_column_int64(s.peek, 3),
+                                     sqlite3_column_int(s.peek, 4)});
+    }
+    if (rc != SQLITE_DONE) {
+        Log::Error("analytics outbox " + s.file.string() + ": cannot read its events (" +
+                   s.LastReason() + ")");
+    }
+    return events;
+}
+
+void EventOutbox::Remove(std::span<const std::string> ids) {
+    if (ids.empty()) return;
+    Impl& s = *impl_;
+    std::string message;
+    {
+        std::lock_guard lock(s.mutex);
+        long long removed = 0;
+        bool ok = s.Exec("BEGIN IMMEDIATE");
+        for (std::size_t i = 0; ok && i < ids.size(); ++i) {
+            Reset reset{s.removeId};
+            sqlite3_bind_text(s.removeId, 1, ids[i].data(), static_cast<int>(ids[i].size()),
+                              SQLITE_STATIC);
+            ok = sqlite3_step(s.removeId) == SQLITE_DONE;
+            removed += sqlite3_changes(s.db);
+        }
+        if (ok) ok = s.Exec("COMMIT");
+        if (!ok) {
+            // The events stay queued and are sent again later under the same ids.
+            const std::string why = s.LastReason();
+            s.Exec("ROLLBACK");
+            Log::Error("analytics outbox " + s.file.string() +
+                       ": cannot remove delivered events (" + why + "); they will be resent");
+            return;
+        }
+        s.count = s.count - static_cast<std::size_t>(removed);
+        if (s.inDropRun && s.count < s.maxEvents) message = s.EndDropRun();
+    }
+    if (!message.empty()) Log::Warning(message);
+}
+
+void EventOutbox::MarkAttempted(std::span<const std::string> ids) {
+    if (ids.empty()) return;
+    Impl& s = *impl_;
+    std::lock_guard lock(s.mutex);
+    bool ok = s.Exec("BEGIN IMMEDIATE");
+    for (std::size_t i = 0; ok && i < ids.size(); ++i) {
+        Reset reset{s.markAttempt};
+        sqlite3_bind_text(s.markAttempt, 1, ids[i].data(), static_cast<int>(ids[i].size()),
+                          SQLITE_STATIC);
+        ok = sqlite3_step(s.markAttempt) == SQLITE_DONE;
+    }
+    if (ok) ok = s.Exec("COMMIT");
+    if (!ok) {
+        // Only a counter is lost; the events themselves are untouched.
+        const std::string why = s.LastReason();
+        s.Exec("ROLLBACK");
+        Log::Warning("analytics outbox " + s.file.string() + ": cannot count an upload attempt (" +
+                     why + ")");
+    }
+}
+
+std::size_t EventOutbox::Count() const { return impl_->count; }
+std::size_t EventOutbox::MaxEvents() const { return impl_->maxEvents; }
+std::uint64_t EventOutbox::DroppedCount() const { return impl_->dropped; }
+const fs::path& EventOutbox::File() const { return impl_->file; }
+
+}  // namespace sf
