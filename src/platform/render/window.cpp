@@ -1,0 +1,391 @@
+#include "platform/render/window.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "platform/core/log.hpp"
+#include "platform/render/sdl_internal.hpp"
+
+namespace sf {
+namespace {
+
+constexpr int kMaxWindowSide = 16384;
+
+void SetError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+}
+
+Key KeyFromSdl(SDL_Keycode code) {
+    if (code >= SDLK_a && code <= SDLK_z) {
+        return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    }
+    if (code >= SDLK_0 && code <= SDLK_9) {
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
+    }
+    if (code >= SDLK_F1 && code <= SDLK_F4) {
+        return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
+    }
+    switch (code) {
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_LSHIFT: return Key::LeftShift;
+        case SDLK_RSHIFT: return Key::RightShift;
+        case SDLK_LCTRL: return Key::LeftControl;
+        case SDLK_RCTRL: return Key::RightControl;
+        case SDLK_LALT: return Key::LeftAlt;
+        case SDLK_RALT: return Key::RightAlt;
+        case SDLK_UP: return Key::UpArrow;
+        case SDLK_DOWN: return Key::DownArrow;
+        case SDLK_LEFT: return Key::LeftArrow;
+        case SDLK_RIGHT: return Key::RightArrow;
+        default: return Key::Unknown;
+    }
+}
+
+}  // namespace
+
+struct Window::Impl {
+    WindowOptions options;
+    Uint32 subsystems = 0;
+    bool ttf = false;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Gui> gui;
+    bool vsync = false;
+    Uint64 nextFrameAt = 0;  // performance-counter time the next paced frame may start
+
+    struct Touch {
+        SDL_TouchID device = 0;
+        SDL_FingerID finger = 0;
+        bool down = false;
+    };
+    std::array<Touch, kMaxTouches> touches{};
+
+    ~Impl() {
+        gui.reset();
+        renderer.reset();  // textures, fonts and the SDL renderer go before their window
+        if (window) SDL_DestroyWindow(window);
+        if (surface) SDL_FreeSurface(surface);
+        if (ttf) TTF_Quit();
+        if (subsystems) SDL_QuitSubSystem(subsystems);
+    }
+
+    Renderer::Impl& r() { return renderer->impl(); }
+
+    Vec2i WindowSize() {
+        Vec2i size = r().OutputSize();
+        if (window) SDL_GetWindowSize(window, &size.x, &size.y);
+        return size;
+    }
+
+    int FindTouch(SDL_TouchID device, SDL_FingerID finger) const {
+        for (int i = 0; i < kMaxTouches; ++i) {
+            const Touch& t = touches[static_cast<std::size_t>(i)];
+            if (t.down && t.device == device && t.finger == finger) return i;
+        }
+        return -1;
+    }
+
+    void Translate(const SDL_Event& e, std::vector<InputEvent>& out);
+};
+
+void Window::Impl::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+    using Type = InputEvent::Type;
+    auto pointer = [&](Type type, int id, Vec2f p) {
+        InputEvent ev;
+        ev.type = type;
+        ev.pointerId = id;
+        ev.x = p.x;
+        ev.y = p.y;
+        out.push_back(ev);
+    };
+    auto simple = [&](Type type, Key key = Key::Unknown) {
+        InputEvent ev;
+        ev.type = type;
+        ev.key = key;
+        out.push_back(ev);
+    };
+
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: simple(Type::Quit); break;
+        case SDL_APP_WILLENTERBACKGROUND: simple(Type::FocusLost); break;
+        case SDL_APP_DIDENTERFOREGROUND: simple(Type::FocusGained); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) simple(Type::FocusLost);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) simple(Type::FocusGained);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            Key key = KeyFromSdl(e.key.keysym.sym);
+            if (key == Key::Unknown) break;
+            simple(e.type == SDL_KEYDOWN ? Type::KeyDown : Type::KeyUp, key);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // A touch also arrives as a made-up mouse click; the finger events report it.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            pointer(e.type == SDL_MOUSEBUTTONDOWN ? Type::PointerDown : Type::PointerUp, 0,
+                    WindowPixelToDrawable(static_cast<float>(e.button.x),
+                                          static_cast<float>(e.button.y), WindowSize(),
+                                          r().OutputSize()));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            pointer(Type::PointerMove, 0,
+                    WindowPixelToDrawable(static_cast<float>(e.motion.x),
+                                          static_cast<float>(e.motion.y), WindowSize(),
+                                          r().OutputSize()));
+            break;
+        case SDL_FINGERDOWN: {
+            // Likewise a mouse can be reported as a made-up touch; the mouse events cover it.
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            if (FindTouch(e.tfinger.touchId, e.tfinger.fingerId) >= 0) break;
+            auto freeSlot = std::find_if(touches.begin(), touches.end(),
+                                         [](const Touch& t) { return !t.down; });
+            if (freeSlot == touches.end()) break;  // more fingers than we follow
+            *freeSlot = Touch{e.tfinger.touchId, e.tfinger.fingerId, true};
+            int slot = static_cast<int>(freeSlot - touches.begin());
+            pointer(Type::PointerDown, 1 + slot,
+                    TouchToDrawable(e.tfinger.x, e.tfinger.y, r().OutputSize()));
+            break;
+        }
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            int slot = FindTouch(e.tfinger.touchId, e.tfinger.fingerId);
+            if (slot < 0) break;
+            bool up = e.type == SDL_FINGERUP;
+            if (up) touches[static_cast<std::size_t>(slot)].down = false;
+            pointer(up ? Type::PointerUp : Type::PointerMove, 1 + slot,
+                    TouchToDrawable(e.tfinger.x, e.tfinger.y, r().OutputSize()));
+            break;
+        }
+        default: break;
+    }
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+    auto check = [&](int value, const char* name) {
+        if (value >= 1 && value <= kMaxWindowSide) return true;
+        SetError(error, std::string("cannot create the window: ") + name + " must be 1 to " +
+                            std::to_string(kMaxWindowSide) + " (got " + std::to_string(value) +
+                            ")");
+        return false;
+    };
+    if (!check(options.width, "width") || !check(options.height, "height") ||
+        !check(options.referenceWidth, "referenceWidth") ||
+        !check(options.referenceHeight, "referenceHeight")) {
+        return nullptr;
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    auto rimpl = std::make_unique<Renderer::Impl>();
+
+    if (options.headless) {
+        // No video driver at all: the software renderer draws into a surface in memory.
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+            SetError(error, std::string("cannot start SDL events: ") + SDL_GetError());
+            return nullptr;
+        }
+        impl->subsystems = SDL_INIT_EVENTS;
+        impl->surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
+                                                       SDL_PIXELFORMAT_RGBA32);
+        if (!impl->surface) {
+            SetError(error, std::string("cannot create the off-screen frame: ") + SDL_GetError());
+            return nullptr;
+        }
+        rimpl->surface = impl->surface;
+        rimpl->sdl = SDL_CreateSoftwareRenderer(impl->surface);
+        if (!rimpl->sdl) {
+            SetError(error, std::string("cannot create the software renderer: ") + SDL_GetError());
+            return nullptr;
+        }
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            SetError(error, std::string("cannot open a window: no usable display (SDL: ") +
+                                SDL_GetError() + "); run headless to draw off-screen");
+            return nullptr;
+        }
+        impl->subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+        // Shrink a window taller (or wider) than the desktop, keeping its portrait shape.
+        int width = options.width, height = options.height;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            double fit = std::min({1.0, 0.92 * usable.h / height, 0.92 * usable.w / width});
+            width = std::max(1, static_cast<int>(width * fit));
+            height = std::max(1, static_cast<int>(height * fit));
+        }
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+        impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (!impl->window) {
+            SetError(error, std::string("cannot open a window: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetWindowMinimumSize(impl->window, std::min(width, 90), std::min(height, 160));
+        Uint32 vsync = options.vsyncCount > 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
+        rimpl->sdl = SDL_CreateRenderer(impl->window, -1,
+                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                                            vsync);
+        if (!rimpl->sdl) {
+            Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() +
+                         "); drawing in software");
+            rimpl->sdl = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!rimpl->sdl) {
+            SetError(error, std::string("cannot create a renderer for the window: ") +
+                                SDL_GetError());
+            return nullptr;
+        }
+        rimpl->window = impl->window;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(rimpl->sdl, &info) == 0) {
+            impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        }
+    }
+
+    if (TTF_Init() != 0) {
+        SetError(error, std::string("cannot start the font library: ") + TTF_GetError());
+        return nullptr;
+    }
+    impl->ttf = true;
+
+    std::string targetError;
+    if (!rimpl->EnsureFrameTarget(&targetError)) {
+        Log::Warning(targetError + "; drawing straight to the window (screenshots may be blank)");
+    }
+    SDL_SetRenderDrawBlendMode(rimpl->sdl, SDL_BLENDMODE_BLEND);
+    impl->renderer = std::make_unique<Renderer>(std::move(rimpl));
+
+    impl->gui = CreateGui(impl->window, impl->renderer->impl(), options.guiFontPixels, error);
+    if (!impl->gui) return nullptr;
+
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Window::~Window() = default;
+
+void Window::PollEvents(std::vector<InputEvent>& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        GuiProcessEvent(*impl_->gui, e);
+        impl_->Translate(e, out);
+    }
+}
+
+bool Window::IsHeadless() const { return impl_->window == nullptr; }
+
+int Window::Width() const { return impl_->r().OutputSize().x; }
+
+int Window::Height() const { return impl_->r().OutputSize().y; }
+
+float Window::ReferenceScale() const {
+    Vec2i size = impl_->r().OutputSize();
+    return std::min(static_cast<float>(size.x) / static_cast<float>(impl_->options.referenceWidth),
+                    static_cast<float>(size.y) / static_cast<float>(impl_->options.referenceHeight));
+}
+
+void Window::SetVSyncCount(int count) {
+    Impl& m = *impl_;
+    if (!m.window) return;
+    bool want = count > 0;
+    if (SDL_RenderSetVSync(m.r().sdl, want ? 1 : 0) == 0) {
+        m.vsync = want;
+    } else {
+        if (want) Log::Warning(std::string("vsync is not available: ") + SDL_GetError());
+        m.vsync = false;
+    }
+}
+
+bool Window::VSyncActive() const { return impl_->vsync; }
+
+void Window::PaceFrame(int targetFps) {
+    Impl& m = *impl_;
+    if (!m.window || targetFps <= 0) return;
+    if (m.vsync) {
+        SDL_DisplayMode mode;
+        int refresh = 60;
+        if (SDL_GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0) {
+            refresh = mode.refresh_rate;
+        }
+        if (targetFps >= refresh) {
+            m.nextFrameAt = 0;  // the display already holds the rate
+            return;
+        }
+    }
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 period = frequency / static_cast<Uint64>(targetFps);
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (m.nextFrameAt == 0 || now > m.nextFrameAt + period) {
+        // First paced frame, or far behind (a hitch): start the rhythm again from now.
+        m.nextFrameAt = now + period;
+        return;
+    }
+    while (now < m.nextFrameAt) {
+        Uint64 remainingUs = (m.nextFrameAt - now) * 1000000 / frequency;
+        if (remainingUs > 2000) {
+            // Sleep most of the wait; the last stretch is yielded away for accuracy.
+            std::this_thread::sleep_for(std::chrono::microseconds(remainingUs - 1000));
+        } else {
+            std::this_thread::yield();
+        }
+        now = SDL_GetPerformanceCounter();
+    }
+    m.nextFrameAt += period;
+}
+
+Renderer& Window::renderer() { return *impl_->renderer; }
+
+Gui& Window::gui() { return *impl_->gui; }
+
+bool Window::SaveScreenshot(const std::filesystem::path& png, std::string* error) {
+    const std::string what = "cannot save screenshot '" + png.string() + "': ";
+    if (png.empty()) {
+        SetError(error, "cannot save screenshot: no file name given");
+        return false;
+    }
+    if (impl_->r().inFrame) {
+        SetError(error, what + "a frame is being drawn; save it after Renderer::EndFrame");
+        return false;
+    }
+    std::string reason;
+    SDL_Surface* frame = impl_->r().CopyFinishedFrame(&reason);
+    if (!frame) {
+        SetError(error, what + reason);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::path parent = png.parent_path();
+    if (!parent.empty() && !std::filesystem::exists(parent, ec)) {
+        std::filesystem::create_directories(parent, ec);
+        if (ec) {
+            SDL_FreeSurface(frame);
+            SetError(error, what + "cannot create folder '" + parent.string() + "' (" +
+                                ec.message() + ")");
+            return false;
+        }
+    }
+    bool ok = IMG_SavePNG(frame, png.string().c_str()) == 0;
+    SDL_FreeSurface(frame);
+    if (!ok) SetError(error, what + IMG_GetError());
+    return ok;
+}
+
+}  // namespace sf
