@@ -1,21 +1,48 @@
 #include "platform/core/runtime.hpp"
 
+#include <algorithm>
+
 #include "platform/core/log.hpp"
 
 namespace sf {
 
 static Runtime* gCurrent = nullptr;
 
+namespace {
+struct FactoryEntry {
+    int order;
+    RuntimeSystemFactory make;
+};
+std::vector<FactoryEntry>& Factories() {
+    static std::vector<FactoryEntry> factories;
+    return factories;
+}
+}  // namespace
+
+bool RegisterRuntimeSystem(int order, RuntimeSystemFactory factory) {
+    auto& list = Factories();
+    auto at = std::find_if(list.begin(), list.end(), [&](const FactoryEntry& e) { return e.order > order; });
+    list.insert(at, FactoryEntry{order, factory});
+    return true;
+}
+
 Runtime::Runtime() : previous_(gCurrent) {
     gCurrent = this;
     pendingInput_.reserve(64);
     inputWork_.reserve(64);
+    for (const FactoryEntry& f : Factories()) {
+        ownedSystems_.push_back(f.make(*this));
+        systems_.push_back(ownedSystems_.back().get());
+    }
 }
 
 Runtime::~Runtime() {
-    // Objects go before the scheduler, so routines of destroyed components never resume.
-    world_.UnloadScenes();
+    // Objects go before the scheduler, so routines of destroyed components never resume, and
+    // before the systems, so components may still reach them while they are destroyed.
+    world_.DestroyAll();
     scheduler_.Clear();
+    systems_.clear();
+    ownedSystems_.clear();
     gCurrent = previous_;
 }
 

@@ -40,6 +40,12 @@ public:
     virtual void SceneLoaded() {}               // after a scene load has been set up
 };
 
+// Systems that every runtime owns (physics, drawing, sound). Libraries register a factory at
+// static-initialisation time; each Runtime makes one of each, in ascending `order`, before any
+// system added with AddSystem.
+using RuntimeSystemFactory = std::unique_ptr<RuntimeSystem> (*)(class Runtime&);
+bool RegisterRuntimeSystem(int order, RuntimeSystemFactory factory);
+
 class Runtime {
 public:
     Runtime();
@@ -93,6 +99,7 @@ private:
     ContentLibrary content_;
     KeyValueStore* store_ = nullptr;
     std::vector<RuntimeSystem*> systems_;
+    std::vector<std::unique_ptr<RuntimeSystem>> ownedSystems_;
     std::vector<InputEvent> pendingInput_, inputWork_;
     int requestedLoad_ = -1;
     int activeBuildIndex_ = -1;

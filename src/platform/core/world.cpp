@@ -242,6 +242,16 @@ void World::UnloadScenes() {
     current_ = nullptr;
 }
 
+void World::DestroyAll() {
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (o->IsAlive() && !o->transform().parent()) roots.push_back(o.get());
+    for (GameObject* o : roots) Destroy(o);
+    FreeDestroyed();
+    scenes_.clear();
+    current_ = nullptr;
+}
+
 GameObject* World::FindObjectByContentId(std::string_view id) const {
     for (auto& o : objects_)
         if (o->IsAlive() && o->contentId_ == id) return o.get();

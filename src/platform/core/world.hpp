@@ -47,6 +47,8 @@ public:
     void FreeDestroyed();
     // Destroys every object that does not survive scene loads.
     void UnloadScenes();
+    // Destroys every object, survivors included (the end of the game).
+    void DestroyAll();
 
     // Content loading: takes freshly made objects (not yet live), registers them and runs
     // set-up, then activation notifications, for every active one.
