@@ -1,6 +1,7 @@
 #pragma once
 // Counts every heap allocation of the process, for benchmarks that prove a loop allocates
 // nothing. Include in exactly one translation unit per benchmark program.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc/free behind replaced new/delete
 #include <atomic>
 #include <cstdlib>
 #include <new>

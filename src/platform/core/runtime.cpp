@@ -54,6 +54,7 @@ bool Runtime::OpenContent(const std::filesystem::path& folder, std::string* erro
     if (!content_.Open(folder, error)) return false;
     clock_.fixedDeltaTime = content_.project().fixedStep;
     clock_.maximumDeltaTime = content_.project().maximumDeltaTime;
+    for (RuntimeSystem* s : systems_) s->ContentOpened(content_.project());
     return true;
 }
 

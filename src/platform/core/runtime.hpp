@@ -38,6 +38,7 @@ public:
     virtual void LateFrame(float dt) {}         // step 6, after the LateUpdate hooks
     virtual void Draw() {}                      // step 7
     virtual void SceneLoaded() {}               // after a scene load has been set up
+    virtual void ContentOpened(const ProjectSettings& project) {}  // the project's settings are known
 };
 
 // Systems that every runtime owns (physics, drawing, sound). Libraries register a factory at
