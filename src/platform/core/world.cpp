@@ -131,9 +131,21 @@ void World::CollectHierarchy(GameObject& root, std::vector<GameObject*>& out) {
 void World::OnActiveChanged(GameObject& root, bool wasActiveInHierarchy) {
     const bool now = root.activeInHierarchy();
     if (now == wasActiveInHierarchy) return;
-    // Objects whose own switch is off are inactive either way; the walk skips them.
-    std::vector<GameObject*> objs;
-    std::vector<GameObject*> stack{&root};
+    // Objects whose own switch is off are inactive either way; the walk skips them. The lists
+    // are kept per nesting depth (a hook may switch other objects), so switching allocates
+    // nothing once warm.
+    if (activationDepth_ == activationScratch_.size()) activationScratch_.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& scratch = *activationScratch_[activationDepth_];
+    ++activationDepth_;
+    struct Leave {
+        std::size_t& depth;
+        ~Leave() { --depth; }
+    } leave{activationDepth_};
+    std::vector<GameObject*>& objs = scratch.objects;
+    std::vector<GameObject*>& stack = scratch.stack;
+    objs.clear();
+    stack.clear();
+    stack.push_back(&root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();

@@ -77,6 +77,11 @@ private:
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> startBatch_;
     std::vector<GameObject*> scratch_;
+    struct ActivationScratch {
+        std::vector<GameObject*> objects, stack;
+    };
+    std::vector<std::unique_ptr<ActivationScratch>> activationScratch_;
+    std::size_t activationDepth_ = 0;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;
     Scene* current_ = nullptr;
