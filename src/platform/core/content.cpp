@@ -1,6 +1,7 @@
 #include "platform/core/content.hpp"
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -747,8 +748,36 @@ bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<s
     out.clear();
     auto src = std::static_pointer_cast<const ContentSource>(original.sourceDoc_);
     if (!src) {
-        if (error) *error = "it was not made from content";
-        return false;
+        // Made by code: copied by type. Each component of the copy starts from its defaults.
+        std::function<GameObject*(const GameObject&, Transform*)> copy = [&](const GameObject& from, Transform* parent) {
+            auto made = std::make_unique<GameObject>(world, from.name_);
+            GameObject* go = made.get();
+            out.push_back(std::move(made));
+            go->tag_ = from.tag_;
+            go->layer_ = from.layer_;
+            go->activeSelf_ = from.activeSelf_;
+            if (parent) go->transform().SetParent(parent, false);
+            go->transform().SetLocalPosition(from.transform().localPosition());
+            go->transform().SetLocalRotation(from.transform().localRotation());
+            go->transform().SetLocalScale(from.transform().localScale());
+            for (auto& c : from.components_) {
+                if (!c->IsAlive() || dynamic_cast<const Transform*>(c.get())) continue;
+                const TypeInfo* info = TypeRegistry::Get().Find(typeid(*c));
+                if (!info || !info->create)
+                    throw ContentError("its component of type " + std::string(typeid(*c).name()) + " is not registered");
+                go->Attach(std::unique_ptr<Component>(static_cast<Component*>(info->create().release())));
+            }
+            for (Transform* child : from.transform().children()) copy(child->gameObject(), &go->transform());
+            return go;
+        };
+        try {
+            copy(original, nullptr);
+        } catch (const ContentError& e) {
+            if (error) *error = e.what();
+            out.clear();
+            return false;
+        }
+        return true;
     }
     LoadContext ctx(*this, &world);
     ctx.copyMode = true;
