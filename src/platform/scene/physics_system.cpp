@@ -1,0 +1,444 @@
+#include "platform/scene/physics_system.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/reflect.hpp"
+
+namespace sf {
+
+namespace {
+
+[[maybe_unused]] const bool kRegistered = RegisterRuntimeSystem(
+    100, [](Runtime&) -> std::unique_ptr<RuntimeSystem> { return std::make_unique<PhysicsSystem>(); });
+
+Vector3 Planar(Vector3 v) { return {v.x, v.y, 0}; }
+
+Vector3 RotateZ(Vector3 v, float degrees) {
+    const float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, 0};
+}
+
+float Angle(const Transform& t) { return t.rotation().PlanarAngle(); }
+
+PhysicsScene* SceneFor(PhysicsFamily family) {
+    PhysicsSystem* sys = PhysicsSystem::Current();
+    return sys ? &sys->Scene(family) : nullptr;
+}
+
+}  // namespace
+
+// ---- Rigidbody -------------------------------------------------------------------------------
+
+void Rigidbody::Enabled() {
+    if (PhysicsScene* s = SceneFor(Family())) s->AddBody(*this);
+}
+void Rigidbody::Disabled() {
+    if (_scene) _scene->RemoveBody(*this);
+}
+
+Vector3 Rigidbody::Velocity() const { return _scene ? _scene->world().Velocity(_body) : Vector3{}; }
+void Rigidbody::SetVelocity(Vector3 v) {
+    if (_scene) _scene->world().SetVelocity(_body, Planar(v));
+}
+float Rigidbody::AngularVelocity() const { return _scene ? _scene->world().AngularVelocityDegrees(_body) : 0.f; }
+void Rigidbody::SetAngularVelocity(float degreesPerSecond) {
+    if (_scene) _scene->world().SetAngularVelocityDegrees(_body, degreesPerSecond);
+}
+void Rigidbody::SetIsKinematic(bool kinematic) {
+    isKinematic = kinematic;
+    if (_scene) _scene->world().SetKinematic(_body, kinematic);
+}
+void Rigidbody::SetUseGravity(bool on) {
+    useGravity = on;
+    if (_scene) _scene->world().SetGravityEnabled(_body, on);
+}
+void Rigidbody::SetMass(float m) {
+    mass = m;
+    if (_scene) _scene->world().SetMass(_body, m);
+}
+void Rigidbody::AddImpulse(Vector3 impulse) {
+    if (_scene && !isKinematic) _scene->world().AddImpulse(_body, Planar(impulse));
+}
+
+// ---- Colliders --------------------------------------------------------------------------------
+
+void Collider::Enabled() {
+    if (PhysicsScene* s = SceneFor(Family())) s->AddCollider(*this);
+}
+void Collider::Disabled() {
+    if (_scene) _scene->RemoveCollider(*this);
+}
+void Collider::SetIsTrigger(bool on) {
+    isTrigger = on;
+    if (_scene && _shape != kNoId) _scene->world().SetShapeTrigger(_shape, on);
+}
+
+void Collider::Refresh() {
+    if (_scene) _scene->Rebuild(*this);
+}
+
+void BoxCollider::DescribeShape(ShapeDef& def) const {
+    def.kind = ShapeKind::Box;
+    def.size = size;
+}
+void SphereCollider::DescribeShape(ShapeDef& def) const {
+    def.kind = ShapeKind::Circle;
+    def.radius = radius;
+}
+void CapsuleCollider::DescribeShape(ShapeDef& def) const {
+    def.kind = ShapeKind::Capsule;
+    def.size = {radius * 2, height};
+}
+void PolygonCollider::DescribeShape(ShapeDef& def) const {
+    def.kind = ShapeKind::Polygon;
+    def.points = points;
+}
+
+// ---- Physics facade -------------------------------------------------------------------------
+
+int Physics::OverlapSphere(Vector3 centre, float radius, Collider** results, int capacity, std::uint32_t layerMask) {
+    PhysicsScene* s = SceneFor(PhysicsFamily::Standard);
+    return s ? s->Overlap(centre, radius, layerMask, results, capacity) : 0;
+}
+void Physics::SetReuseCollisionCallbacks(bool on) {
+    if (PhysicsSystem* sys = PhysicsSystem::Current()) sys->reuseCollisionCallbacks = on;
+}
+bool Physics::ReuseCollisionCallbacks() {
+    PhysicsSystem* sys = PhysicsSystem::Current();
+    return sys && sys->reuseCollisionCallbacks;
+}
+
+// ---- PhysicsScene -------------------------------------------------------------------------------
+
+PhysicsScene::PhysicsScene(PhysicsFamily family) : family_(family), world_(std::make_unique<PhysicsWorld>()) {
+    bodies_.reserve(64);
+    colliders_.reserve(256);
+}
+
+void PhysicsScene::Configure(const ProjectSettings& project) {
+    world_->SetGravity(project.gravity);
+    CollisionMatrix m;
+    for (int a = 0; a < CollisionMatrix::kLayerCount; ++a) {
+        m.SetName(a, project.layerNames[a]);
+        for (int b = 0; b < CollisionMatrix::kLayerCount; ++b) m.Set(a, b, (project.collisionMasks[a] >> b) & 1u);
+    }
+    world_->SetCollisionMatrix(m);
+}
+
+Rigidbody* PhysicsScene::FindBodyFor(const Collider& c) const {
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        for (auto& comp : t->gameObject().components()) {
+            auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+            if (rb && rb->IsAlive() && rb->_scene == this && rb->_body != kNoId) return rb;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsScene::AddBody(Rigidbody& rb) {
+    if (rb._scene) return;
+    Transform& t = rb.transform();
+    BodyDef def;
+    def.type = rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
+    def.position = Planar(t.position());
+    def.angleDegrees = Angle(t);
+    def.gravity = rb.useGravity;
+    def.fixedRotation = rb.freezeRotation;
+    def.mass = rb.mass;
+    def.linearDamping = rb.drag;
+    def.angularDamping = rb.angularDrag;
+    def.bullet = rb.continuous;
+    def.user = &rb;
+    rb._body = world_->CreateBody(def);
+    if (rb._body == kNoId) return;  // the world logged why
+    rb._scene = this;
+    rb._syncedPosition = def.position;
+    rb._syncedAngle = def.angleDegrees;
+    bodies_.push_back(&rb);
+    // Colliders below it that were static, or held by a body higher up, now belong to it.
+    scratch_.clear();
+    rb.gameObject().GetComponentsInChildren(scratch_);
+    for (Collider* c : scratch_)
+        if (c->_scene == this && FindBodyFor(*c) == &rb) {
+            Detach(*c);
+            Attach(*c);
+        }
+}
+
+void PhysicsScene::RemoveBody(Rigidbody& rb) {
+    if (rb._scene != this) return;
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+    std::vector<Collider*> held;
+    for (Collider* c : colliders_)
+        if (c->_rigidbody == &rb) held.push_back(c);
+    for (Collider* c : held) Detach(*c);
+    world_->DestroyBody(rb._body);
+    rb._body = kNoId;
+    rb._scene = nullptr;
+    for (Collider* c : held) Attach(*c);  // to a body higher up, or static
+}
+
+void PhysicsScene::AddCollider(Collider& c) {
+    if (c._scene) return;
+    c._scene = this;
+    colliders_.push_back(&c);
+    Attach(c);
+}
+
+void PhysicsScene::RemoveCollider(Collider& c) {
+    if (c._scene != this) return;
+    Detach(c);
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    c._scene = nullptr;
+}
+
+void PhysicsScene::Rebuild(Collider& c) {
+    if (c._scene != this) return;
+    Detach(c);
+    Attach(c);
+}
+
+void PhysicsScene::Attach(Collider& c) {
+    ShapeDef def;
+    c.DescribeShape(def);
+    Transform& t = c.transform();
+    const Vector3 scale = t.lossyScale();
+    const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
+    def.size = {def.size.x * sx, def.size.y * sy};
+    def.radius *= std::max(sx, sy);
+    for (Vector3& p : def.points) p = {p.x * scale.x, p.y * scale.y, 0};
+    def.trigger = c.isTrigger;
+    def.layer = c.gameObject().layer();
+    def.friction = c.friction;
+    def.restitution = c.bounciness;
+    def.user = &c;
+    c._layer = def.layer;
+
+    const Vector3 scaledCentre{c.center.x * scale.x, c.center.y * scale.y, 0};
+    BodyId body;
+    if (Rigidbody* rb = FindBodyFor(c)) {
+        // The shape sits where the collider's object is, in the body's frame.
+        const Transform& bt = rb->transform();
+        const float bodyAngle = rb->_syncedAngle;
+        const Vector3 worldCentre = Planar(t.position()) + RotateZ(scaledCentre, Angle(t));
+        def.offset = RotateZ(worldCentre - Planar(bt.position()), -bodyAngle);
+        def.angleDegrees = Angle(t) - bodyAngle;
+        body = rb->_body;
+        c._rigidbody = rb;
+    } else {
+        BodyDef bd;
+        bd.type = BodyType::Static;
+        bd.position = Planar(t.position());
+        bd.angleDegrees = Angle(t);
+        bd.user = &c;
+        c._staticBody = world_->CreateBody(bd);
+        c._syncedPosition = bd.position;
+        c._syncedAngle = bd.angleDegrees;
+        def.offset = scaledCentre;
+        body = c._staticBody;
+        c._rigidbody = nullptr;
+    }
+    c._shape = body == kNoId ? kNoId : world_->AddShape(body, def);
+}
+
+void PhysicsScene::Detach(Collider& c) {
+    if (c._staticBody != kNoId) {
+        world_->DestroyBody(c._staticBody);
+    } else if (c._shape != kNoId) {
+        world_->RemoveShape(c._shape);
+    }
+    c._staticBody = kNoId;
+    c._shape = kNoId;
+    c._rigidbody = nullptr;
+}
+
+void PhysicsScene::SyncBeforeStep() {
+    for (Rigidbody* rb : bodies_) {
+        const Transform& t = rb->transform();
+        const Vector3 p = Planar(t.position());
+        const float a = Angle(t);
+        if (p.x != rb->_syncedPosition.x || p.y != rb->_syncedPosition.y || a != rb->_syncedAngle) {
+            world_->SetTransform(rb->_body, p, a);
+            rb->_syncedPosition = p;
+            rb->_syncedAngle = a;
+        }
+    }
+    for (Collider* c : colliders_) {
+        if (c->gameObject().layer() != c->_layer && c->_shape != kNoId) {
+            c->_layer = c->gameObject().layer();
+            world_->SetShapeLayer(c->_shape, c->_layer);
+        }
+        if (c->_staticBody == kNoId) continue;
+        const Transform& t = c->transform();
+        const Vector3 p = Planar(t.position());
+        const float a = Angle(t);
+        if (p.x != c->_syncedPosition.x || p.y != c->_syncedPosition.y || a != c->_syncedAngle) {
+            world_->SetTransform(c->_staticBody, p, a);
+            c->_syncedPosition = p;
+            c->_syncedAngle = a;
+        }
+    }
+}
+
+void PhysicsScene::SyncAfterStep() {
+    for (Rigidbody* rb : bodies_) {
+        const Vector3 p = world_->Position(rb->_body);
+        const float a = world_->AngleDegrees(rb->_body);
+        if (p.x == rb->_syncedPosition.x && p.y == rb->_syncedPosition.y && a == rb->_syncedAngle) continue;
+        Transform& t = rb->transform();
+        const Vector3 old = t.position();
+        if (a != rb->_syncedAngle) {
+            t.SetPositionAndRotation({p.x, p.y, old.z}, Quaternion::AngleAxis(a, {0, 0, 1}));
+        } else {
+            t.SetPosition({p.x, p.y, old.z});
+        }
+        // Remember the pose as the transform reads it back, so rounding is not taken for a move
+        // made by code at the next step.
+        rb->_syncedPosition = Planar(t.position());
+        rb->_syncedAngle = Angle(t);
+    }
+}
+
+void PhysicsScene::Step(float dt) {
+    SyncBeforeStep();
+    world_->Step(dt);
+    SyncAfterStep();
+    Dispatch();
+}
+
+namespace {
+
+template <class Fn>
+void ForEachComponent(GameObject& obj, Fn&& fn) {
+    if (!obj.IsAlive() || !obj.activeInHierarchy()) return;
+    // By index: a hook may add components to the object.
+    for (std::size_t i = 0; i < obj.components().size(); ++i) {
+        Component* comp = obj.components()[i].get();
+        if (comp->IsAlive() && comp->IsSetUp()) fn(*comp);
+        if (!obj.IsAlive() || !obj.activeInHierarchy()) return;
+    }
+}
+
+}  // namespace
+
+void PhysicsScene::Deliver(const ContactEvent& e, Collider& self, Collider& other, bool selfIsA) {
+    GameObject* targets[2] = {&self.gameObject(), nullptr};
+    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
+    const bool flat = family_ == PhysicsFamily::Flat;
+
+    Collision local;
+    Collision* col = nullptr;
+    const bool isCollision = e.kind == ContactEventKind::CollisionBegin || e.kind == ContactEventKind::CollisionStay ||
+                             e.kind == ContactEventKind::CollisionEnd;
+    if (isCollision) {
+        PhysicsSystem* sys = PhysicsSystem::Current();
+        col = sys && sys->reuseCollisionCallbacks ? &collision_ : &local;
+    }
+
+    for (GameObject* target : targets) {
+        if (!target) continue;
+        if (!IsAlive(&other) || !IsAlive(&self)) return;
+        if (col) {
+            // Refilled for every receiver: a hook may have changed a reused object.
+            col->collider = &other;
+            col->rigidbody = other.attachedRigidbody();
+            col->gameObject = &other.gameObject();
+            col->transform = &other.transform();
+            col->contactCount = e.pointCount;
+            for (int i = 0; i < e.pointCount && i < 2; ++i) {
+                col->contacts[i] = e.points[i];
+                // Event normals point from shape a to shape b; ours point toward the receiver.
+                if (selfIsA) col->contacts[i].normal = -e.points[i].normal;
+            }
+            const Rigidbody* mine = self.attachedRigidbody();
+            const Rigidbody* theirs = col->rigidbody;
+            col->relativeVelocity = (mine ? mine->Velocity() : Vector3{}) - (theirs ? theirs->Velocity() : Vector3{});
+        }
+        ForEachComponent(*target, [&](Component& comp) {
+            if (!IsAlive(&other)) return;
+            switch (e.kind) {
+                case ContactEventKind::TriggerEnter: flat ? comp.TriggerEntered2D(other) : comp.TriggerEntered(other); break;
+                case ContactEventKind::TriggerStay: flat ? comp.TriggerStays2D(other) : comp.TriggerStays(other); break;
+                case ContactEventKind::TriggerExit: flat ? comp.TriggerLeft2D(other) : comp.TriggerLeft(other); break;
+                case ContactEventKind::CollisionBegin: flat ? comp.CollisionBegins2D(*col) : comp.CollisionBegins(*col); break;
+                case ContactEventKind::CollisionStay: flat ? comp.CollisionStays2D(*col) : comp.CollisionStays(*col); break;
+                case ContactEventKind::CollisionEnd: flat ? comp.CollisionEnds2D(*col) : comp.CollisionEnds(*col); break;
+            }
+        });
+    }
+}
+
+void PhysicsScene::Dispatch() {
+    for (const ContactEvent& e : world_->Events()) {
+        // A side removed since the step (or before it) has nobody left to tell.
+        if (!world_->HasShape(e.a) || !world_->HasShape(e.b)) continue;
+        auto* a = static_cast<Collider*>(world_->ShapeUser(e.a));
+        auto* b = static_cast<Collider*>(world_->ShapeUser(e.b));
+        if (!IsAlive(a) || !IsAlive(b)) continue;
+        Deliver(e, *a, *b, true);
+        if (IsAlive(a) && IsAlive(b) && world_->HasShape(e.a) && world_->HasShape(e.b)) Deliver(e, *b, *a, false);
+    }
+}
+
+int PhysicsScene::Overlap(Vector3 centre, float radius, std::uint32_t mask, Collider** out, int capacity) {
+    const int found = world_->OverlapCircle(Planar(centre), radius, mask, overlap_.data(), static_cast<int>(overlap_.size()));
+    int n = 0;
+    for (int i = 0; i < found && n < capacity; ++i) {
+        auto* c = static_cast<Collider*>(world_->ShapeUser(overlap_[i]));
+        if (IsAlive(c)) out[n++] = c;
+    }
+    return n;
+}
+
+// ---- PhysicsSystem ----------------------------------------------------------------------------
+
+PhysicsSystem::PhysicsSystem() = default;
+
+PhysicsSystem* PhysicsSystem::Current() {
+    Runtime* rt = Runtime::Current();
+    return rt ? rt->FindSystem<PhysicsSystem>() : nullptr;
+}
+
+void PhysicsSystem::ContentOpened(const ProjectSettings& project) {
+    standard_.Configure(project);
+    flat_.Configure(project);
+}
+
+void PhysicsSystem::FixedStepPhysics(float dt) {
+    standard_.Step(dt);
+    flat_.Step(dt);
+}
+
+// ---- Content --------------------------------------------------------------------------------
+
+SF_REGISTER(Rigidbody) {
+    t.Field("mass", &Rigidbody::mass)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("freezeRotation", &Rigidbody::freezeRotation)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("continuous", &Rigidbody::continuous);
+}
+SF_REGISTER(Rigidbody2D) { t.Base<Rigidbody>(); }
+
+SF_REGISTER(Collider) {
+    t.Field("isTrigger", &Collider::isTrigger)
+        .Field("center", &Collider::center)
+        .Field("friction", &Collider::friction)
+        .Field("bounciness", &Collider::bounciness);
+}
+SF_REGISTER(BoxCollider) { t.Base<Collider>().Field("size", &BoxCollider::size); }
+SF_REGISTER(SphereCollider) { t.Base<Collider>().Field("radius", &SphereCollider::radius); }
+SF_REGISTER(CapsuleCollider) {
+    t.Base<Collider>().Field("radius", &CapsuleCollider::radius).Field("height", &CapsuleCollider::height);
+}
+SF_REGISTER(PolygonCollider) { t.Base<Collider>().Field("points", &PolygonCollider::points); }
+SF_REGISTER(BoxCollider2D) { t.Base<BoxCollider>(); }
+SF_REGISTER(CircleCollider2D) { t.Base<SphereCollider>(); }
+SF_REGISTER(CapsuleCollider2D) { t.Base<CapsuleCollider>(); }
+SF_REGISTER(PolygonCollider2D) { t.Base<PolygonCollider>(); }
+
+}  // namespace sf
