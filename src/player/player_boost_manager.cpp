@@ -1,0 +1,44 @@
+#include "player/player_boost_manager.hpp"
+
+#include "platform/core/reflect.hpp"
+#include "platform/core/time.hpp"
+#include "player/player_bounce_manager.hpp"
+#include "player/player_manager.hpp"
+
+namespace sf {
+
+void PlayerBoostManager::Start() {
+    playerManager->OnPlayerActivated.Add(this, &PlayerBoostManager::Initialize);
+    playerBounceManager->OnPlayerRotates360Degrees.Add(this, &PlayerBoostManager::SetBoostToMaxValue);
+}
+
+void PlayerBoostManager::Initialize() {
+    boost->SetValue(0);
+    boost->SetMaxValue(boostMaxValue);
+    StartRoutine(IncreaseBoost());
+}
+
+Routine PlayerBoostManager::IncreaseBoost() {
+    Ref<Boost> meter = boost;
+    meter->SetValue(0);
+    while (!(meter->Value() > meter->MaxValue())) {
+        meter->SetValue(meter->Value() + Time::DeltaTime() * boostSpeed);
+        co_await WaitEndOfFrame{};
+    }
+    OnBoostFilled.Raise();
+}
+
+void PlayerBoostManager::SetBoostToMaxValue() {
+    boost->SetValue(boost->MaxValue());
+    OnBoostFilled.Raise();
+}
+
+SF_REGISTER(PlayerBoostManager) {
+    t.Field("playerBounceManager", &PlayerBoostManager::playerBounceManager)
+        .Field("playerManager", &PlayerBoostManager::playerManager)
+        .Field("boost", &PlayerBoostManager::boost)
+        .Field("boostMaxValue", &PlayerBoostManager::boostMaxValue)
+        .Field("boostSpeed", &PlayerBoostManager::boostSpeed);
+}
+
+}  // namespace sf

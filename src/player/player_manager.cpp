@@ -1,0 +1,47 @@
+#include "player/player_manager.hpp"
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/core/singleton.hpp"
+#include "platform/core/time.hpp"
+#include "platform/scene/physics.hpp"
+
+namespace sf {
+
+void PlayerManager::SetUp() { RegisterFirstOrDestroySelf(Instance, this); }
+
+void PlayerManager::Start() {
+    Time::SetTargetFrameRate(60);
+    rb->SetIsKinematic(true);
+    rb->SetUseGravity(false);
+    gamePlayManager->OnGameUnpaused.Add(this, &PlayerManager::OnGameUnpaused);
+    headHitsGround->OnHeadHitsGround.Add(this, &PlayerManager::RotatePlayer180Degrees);
+}
+
+void PlayerManager::OnGameUnpaused() {
+    OnPlayerActivated.Raise();
+    rb->SetIsKinematic(false);
+    rb->SetUseGravity(true);
+}
+
+void PlayerManager::RotatePlayer180Degrees() {
+    transform().RotateAround(rotationPivot->position(), {0, 0, -1}, 180);
+}
+
+void HeadHitsGround::TriggerEntered(Collider&) {
+    const float h = transform().position().y;
+    const float r = rightFoot->transform().position().y;
+    const float l = leftFoot->transform().position().y;
+    if (h < r && h < l) OnHeadHitsGround.Raise();
+}
+
+SF_REGISTER(PlayerManager) {
+    t.Field("gamePlayManager", &PlayerManager::gamePlayManager)
+        .Field("rb", &PlayerManager::rb)
+        .Field("headHitsGround", &PlayerManager::headHitsGround)
+        .Field("rotationPivot", &PlayerManager::rotationPivot)
+        .Field("collectiblesTarget", &PlayerManager::collectiblesTarget);
+}
+SF_REGISTER(HeadHitsGround) { t.Field("rightFoot", &HeadHitsGround::rightFoot).Field("leftFoot", &HeadHitsGround::leftFoot); }
+
+}  // namespace sf
