@@ -1,0 +1,104 @@
+#include "flow/level_manager.hpp"
+
+#include <cmath>
+
+#include "flow/save_data.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/scene/camera.hpp"
+#include "player/player_manager.hpp"
+
+namespace sf {
+
+namespace {
+int SavedLevel() { return SaveData::Instance ? SaveData::Instance->GetLevel() : 1; }
+}  // namespace
+
+std::size_t LevelManager::EntryFor(int savedLevel) const {
+    const std::size_t count = levelList.size();
+    if (count == 0 || savedLevel < 0) return 0;
+    return static_cast<std::size_t>(savedLevel) % count;
+}
+
+void LevelManager::Start() {
+    for (const Ref<Transform>& root : levelList) root->gameObject().SetActive(false);
+    if (levelList.empty()) return;
+    const std::size_t entry = EntryFor(SavedLevel());
+    levelList[entry]->gameObject().SetActive(true);
+    if (entry >= levelsData.size()) return;
+    _currentLevel = levelsData[entry];
+    if (entry < levelMinPos.size()) _currentLevel->SetMinPos(levelMinPos[entry]->position());
+    if (entry < levelMaxPos.size()) _currentLevel->SetMaxPos(levelMaxPos[entry]->position());
+}
+
+int CameraTarget::BackgroundFor(int savedLevel) {
+    if (savedLevel < 0 || savedLevel > 9) return -1;
+    return savedLevel % 3;
+}
+
+void CameraTarget::Start() {
+    for (const Ref<GameObject>& set : backGrounds) set->SetActive(false);
+    const int shown = BackgroundFor(SavedLevel());
+    if (shown >= 0 && static_cast<std::size_t>(shown) < backGrounds.size()) backGrounds[shown]->SetActive(true);
+}
+
+void CameraTarget::FixedUpdate() {
+    const Vector3 p = player->position();
+    if (mechanicScene) {
+        transform().SetPosition(p);
+        return;
+    }
+    const Level* level = levelManager->CurrentLevel();
+    if (!level) return;
+    // Lower bound first, then upper, in that order even when they cross.
+    auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    const Vector3 lo = level->minPos(), hi = level->maxPos();
+    transform().SetPosition({clamp(p.x, lo.x, hi.x), clamp(p.y, lo.y, hi.y), p.z + 10});
+}
+
+void CameraManager::SetUp() {
+    cam2->SetPriority(1);
+    cam1->SetPriority(0);
+    playerManager->OnPlayerActivated.Add(this, &CameraManager::SwitchToSoftCamera);
+}
+
+void CameraManager::SwitchToSoftCamera() {
+    cam2->SetPriority(0);
+    cam1->SetPriority(1);
+}
+
+void PlayerSpawner::Update() {
+    if (_spawn || !player) return;
+    player->SetPosition(transform().position());
+    // Point the body's forward along the spawner's by the shortest turn. In the plane of play
+    // both face +z, so the body keeps the tilt it was given.
+    const Vector3 from = player->forward(), to = transform().forward();
+    const Vector3 axis = Cross(from, to);
+    const float d = Clamp(Dot(from, to), -1.f, 1.f);
+    if (axis.Length() > 1e-6f) {
+        player->SetRotation(Quaternion::AngleAxis(std::acos(d) * kRadToDeg, axis) * player->rotation());
+    } else if (d < 0) {
+        player->SetRotation(Quaternion::AngleAxis(180, player->up()) * player->rotation());
+    }
+    _spawn = true;
+}
+
+SF_REGISTER(LevelManager) {
+    t.Field("levelList", &LevelManager::levelList)
+        .Field("levelsData", &LevelManager::levelsData)
+        .Field("levelMinPos", &LevelManager::levelMinPos)
+        .Field("levelMaxPos", &LevelManager::levelMaxPos)
+        .ExecutionOrder(-100);  // before everyone who reads CurrentLevel at start
+}
+SF_REGISTER(CameraTarget) {
+    t.Field("player", &CameraTarget::player)
+        .Field("levelManager", &CameraTarget::levelManager)
+        .Field("mechanicScene", &CameraTarget::mechanicScene)
+        .Field("backGrounds", &CameraTarget::backGrounds);
+}
+SF_REGISTER(CameraManager) {
+    t.Field("cam1", &CameraManager::cam1).Field("cam2", &CameraManager::cam2).Field("playerManager", &CameraManager::playerManager);
+}
+SF_REGISTER(PlayerSpawner) { t.Field("player", &PlayerSpawner::player); }
+
+}  // namespace sf

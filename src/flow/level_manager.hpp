@@ -1,0 +1,72 @@
+#pragma once
+// Levels, camera follow and spawn. A level scene holds the geometry of several levels; the level
+// manager shows the saved one and publishes its camera area, a camera target follows the body
+// inside that area and picks the background set, the camera manager hands the view over on the
+// first tap, and the spawner puts the body on its start point.
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
+#include "player/value_assets.hpp"
+
+namespace sf {
+
+class PlayerManager;
+class VirtualCamera;
+
+class LevelManager : public Component {
+public:
+    std::vector<Ref<Transform>> levelList;
+    std::vector<Ref<Level>> levelsData;
+    std::vector<Ref<Transform>> levelMinPos;
+    std::vector<Ref<Transform>> levelMaxPos;
+
+    Level* CurrentLevel() const { return _currentLevel.Get(); }
+    void SetCurrentLevel(Level* level) { _currentLevel = level; }
+
+    // The entry shown for a saved level number: the number itself when the lists hold it; past
+    // the end the levels come round again, so a saved number is never left without geometry.
+    std::size_t EntryFor(int savedLevel) const;
+
+    void Start() override;
+
+private:
+    Ref<Level> _currentLevel;
+};
+
+class CameraTarget : public Component {
+public:
+    Ref<Transform> player;
+    Ref<LevelManager> levelManager;
+    bool mechanicScene = false;
+    std::vector<Ref<GameObject>> backGrounds;
+
+    // The background set shown for a saved level number, or -1 for none.
+    static int BackgroundFor(int savedLevel);
+
+    void Start() override;
+    void FixedUpdate() override;
+};
+
+class CameraManager : public Component {
+public:
+    Ref<VirtualCamera> cam1;
+    Ref<VirtualCamera> cam2;
+    Ref<PlayerManager> playerManager;
+
+    void SetUp() override;
+
+private:
+    void SwitchToSoftCamera();
+};
+
+class PlayerSpawner : public Component {
+public:
+    Ref<Transform> player;
+    void Update() override;
+
+private:
+    bool _spawn = false;
+};
+
+}  // namespace sf
