@@ -2,6 +2,7 @@
 
 #include "platform/core/reflect.hpp"
 #include "platform/core/time.hpp"
+#include "player/meter_charge.hpp"
 #include "player/player_bounce_manager.hpp"
 #include "player/player_manager.hpp"
 
@@ -18,15 +19,7 @@ void PlayerBoostManager::Initialize() {
     StartRoutine(IncreaseBoost());
 }
 
-Routine PlayerBoostManager::IncreaseBoost() {
-    Ref<Boost> meter = boost;
-    meter->SetValue(0);
-    while (!(meter->Value() > meter->MaxValue())) {
-        meter->SetValue(meter->Value() + Time::DeltaTime() * boostSpeed);
-        co_await WaitEndOfFrame{};
-    }
-    OnBoostFilled.Raise();
-}
+Routine PlayerBoostManager::IncreaseBoost() { return ChargeMeter(boost, boostSpeed, OnBoostFilled); }
 
 void PlayerBoostManager::SetBoostToMaxValue() {
     boost->SetValue(boost->MaxValue());

@@ -10,7 +10,9 @@
 #include "player/foot.hpp"
 #include "player/player_boost_manager.hpp"
 #include "player/player_bounce_manager.hpp"
+#include "player/player_lift_manager.hpp"
 #include "player/player_manager.hpp"
+#include "ui/ui_lift_manager.hpp"
 #include "player/rotation_input.hpp"
 #include "player/value_assets.hpp"
 #include "flow/game_events.hpp"
@@ -23,6 +25,9 @@ namespace sf::test {
 
 struct PlayerBodyFixture : GameFixture {
     Boost boost;
+    Lift lift;
+    PlayerLiftManager* lifter = nullptr;
+    UiLiftManager* liftBar = nullptr;
     JumpsCount jumps;
     GameObject* root = nullptr;
     Rigidbody* body = nullptr;
@@ -80,7 +85,8 @@ struct PlayerBodyFixture : GameFixture {
         poolObject->SetActive(false);
         pool = poolObject->AddComponent<ParticlePooler>();
         pool->pools = {{"Poof", 3, Template("poof")->GetComponent<Particle>()},
-                       {"BoostFx", 2, Template("boostFx")->GetComponent<Particle>()}};
+                       {"BoostFx", 2, Template("boostFx")->GetComponent<Particle>()},
+                       {"DashFx", 2, Template("dashFx")->GetComponent<Particle>()}};
         poolObject->SetActive(true);
 
         charge = root->AddComponent<PlayerBoostManager>();
@@ -115,6 +121,18 @@ struct PlayerBodyFixture : GameFixture {
         player->rotationPivot = pivot;
         player->collectiblesTarget = pivot;
         charge->playerManager = player;
+        liftBar = Add<UiLiftManager>("liftBar");
+        lifter = root->AddComponent<PlayerLiftManager>();
+        lifter->lift = &lift;
+        lifter->liftMaxValue = 1;
+        lifter->liftSpeed = 0.5f;
+        lifter->liftPower = 6;
+        lifter->playerBounceManager = bounce;
+        lifter->playerManager = player;
+        lifter->uiLiftManager = liftBar;
+        lifter->rigidBody = body;
+        lifter->rightFoot = rightFoot;
+        lifter->leftFoot = leftFoot;
         charge->boost = &boost;
         charge->playerBounceManager = bounce;
         charge->boostMaxValue = 1;
