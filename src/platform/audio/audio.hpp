@@ -49,7 +49,7 @@ struct AudioDeviceOptions {
 // clips' sample memory in OpenAL and closes the output (which finishes a wave file). Clips and
 // sources that outlive it keep working and stay silent.
 class AudioDevice {
-public:
+  public:
     // Opens the requested output. Without one (no sound card, SF_AUDIO=off in the environment, a
     // wave file that cannot be written) the game runs silent: the device says so once through
     // sf::Log::Warning("no audio device: ...; the game runs silent") and every call still works.
@@ -60,7 +60,8 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     bool IsSilent() const;
-    // OpenAL's name for the output ("Wave File Writer", "No Output", a sound card); empty if silent.
+    // OpenAL's name for the output ("Wave File Writer", "No Output", a sound card); empty if
+    // silent.
     const std::string& DeviceName() const;
     // Once per frame: applies changed mixer volumes to playing voices and hands finished
     // one-shot voices back to the pool.
@@ -70,9 +71,9 @@ public:
     // Play and PlayOneShot calls that started a sound, silent device included.
     std::uint64_t SoundsStarted() const;
 
-private:
+  private:
     friend class AudioClip;
-    friend class AudioSource;
+    friend class SoundSource;
     explicit AudioDevice(std::shared_ptr<audio_detail::DeviceCore> core);
     std::shared_ptr<audio_detail::DeviceCore> core_;
 };
@@ -80,7 +81,7 @@ private:
 // A sound decoded once at load (WAV or OGG through libsndfile) into 16-bit mono or stereo samples
 // held by OpenAL.
 class AudioClip {
-public:
+  public:
     // Returns null on failure with a message naming the file in *error (logged as an error when
     // error is null). On a silent device the file is still decoded and checked.
     static std::shared_ptr<AudioClip> Load(AudioDevice& device, const std::filesystem::path& path,
@@ -95,9 +96,9 @@ public:
     // The file name without folders, for logs and debug views.
     const std::string& Name() const { return name_; }
 
-private:
+  private:
     friend struct audio_detail::DeviceCore;
-    friend class AudioSource;
+    friend class SoundSource;
     AudioClip() = default;
 
     std::shared_ptr<audio_detail::DeviceCore> core_;
@@ -110,7 +111,7 @@ private:
 
 // A node of a mixer's tree. Its volume is in decibels: 0 is full, -80 or below is silent.
 class AudioMixerGroup {
-public:
+  public:
     static constexpr float kSilentDb = -80.0f;
     static constexpr float kMaxDb = 20.0f;
 
@@ -126,9 +127,9 @@ public:
     // next AudioDevice::Update.
     void SetVolumeDb(float db);
 
-private:
+  private:
     friend class AudioMixer;
-    friend class AudioSource;
+    friend class SoundSource;
     AudioMixerGroup(audio_detail::MixerCore* mixer, std::string name, AudioMixerGroup* parent)
         : mixer_(mixer), name_(std::move(name)), parent_(parent) {}
 
@@ -142,7 +143,7 @@ private:
 // A tree of groups with "Master" at the root. Groups live as long as the mixer or any source routed
 // into it, whichever is longer.
 class AudioMixer {
-public:
+  public:
     explicit AudioMixer(std::string name);
     ~AudioMixer();
     AudioMixer(AudioMixer&&) noexcept;
@@ -169,20 +170,20 @@ public:
     // -80 dB or below. 1 for null.
     float LinearGain(const AudioMixerGroup* group) const;
 
-private:
-    friend class AudioSource;
+  private:
+    friend class SoundSource;
     std::shared_ptr<audio_detail::MixerCore> core_;
 };
 
 // Plays clips on one device: one main voice for Play, plus voices borrowed from the device's pool
-// for overlapping one-shots. Voice gain = Volume() x the output group's LinearGain (x the
-// one-shot's volumeScale).
-class AudioSource {
-public:
-    explicit AudioSource(AudioDevice& device);
-    ~AudioSource();
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
+// for overlapping one-shots (the scene's AudioSource component wraps one). Voice gain = Volume() x
+// the output group's LinearGain (x the one-shot's volumeScale).
+class SoundSource {
+  public:
+    explicit SoundSource(AudioDevice& device);
+    ~SoundSource();
+    SoundSource(const SoundSource&) = delete;
+    SoundSource& operator=(const SoundSource&) = delete;
 
     // Stops the main voice. A clip loaded on another device is refused with an error.
     void SetClip(std::shared_ptr<AudioClip> clip);
@@ -199,6 +200,8 @@ public:
     // Routes the source into a group of mixer (its master when group is null). A null mixer
     // removes the routing.
     void SetOutput(AudioMixer* mixer, AudioMixerGroup* group);
+    // Routes the source into group, whichever mixer holds it; null removes the routing.
+    void SetOutput(AudioMixerGroup* group);
     AudioMixerGroup* Output() const;
 
     // Starts the clip from the beginning on the main voice, replacing whatever it played.
@@ -210,7 +213,7 @@ public:
     // True while the main voice or one of this source's one-shots sounds; false on a silent device.
     bool IsPlaying() const;
 
-private:
+  private:
     std::unique_ptr<audio_detail::SourceState> state_;
 };
 

@@ -199,7 +199,7 @@ ProcessAudio& Process() {
 
 // Sets an environment variable for the first ALC call and puts the old value back afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old;
         setenv(name, value.c_str(), 1);
@@ -214,26 +214,33 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 const char* DriverName(ProcessDriver driver) {
     switch (driver) {
-        case ProcessDriver::System: return "the system's sound output";
-        case ProcessDriver::Null: return "OpenAL Soft's null output";
-        case ProcessDriver::Wave: return "OpenAL Soft's wave writer";
-        case ProcessDriver::Unset: break;
+        case ProcessDriver::System:
+            return "the system's sound output";
+        case ProcessDriver::Null:
+            return "OpenAL Soft's null output";
+        case ProcessDriver::Wave:
+            return "OpenAL Soft's wave writer";
+        case ProcessDriver::Unset:
+            break;
     }
     return "no output";
 }
 
 ProcessDriver Wanted(AudioDeviceOptions::Backend backend) {
     switch (backend) {
-        case AudioDeviceOptions::Backend::Null: return ProcessDriver::Null;
-        case AudioDeviceOptions::Backend::WaveFile: return ProcessDriver::Wave;
-        case AudioDeviceOptions::Backend::Default: break;
+        case AudioDeviceOptions::Backend::Null:
+            return ProcessDriver::Null;
+        case AudioDeviceOptions::Backend::WaveFile:
+            return ProcessDriver::Wave;
+        case AudioDeviceOptions::Backend::Default:
+            break;
     }
     return ProcessDriver::System;
 }
@@ -385,7 +392,9 @@ std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
 
 AudioDevice::AudioDevice(std::shared_ptr<audio_detail::DeviceCore> core) : core_(std::move(core)) {}
 
-AudioDevice::~AudioDevice() { core_->Close(); }
+AudioDevice::~AudioDevice() {
+    core_->Close();
+}
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options) {
     auto core = std::make_shared<audio_detail::DeviceCore>();
@@ -399,7 +408,9 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options
     return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(core)));
 }
 
-bool AudioDevice::IsSilent() const { return !core_->open; }
+bool AudioDevice::IsSilent() const {
+    return !core_->open;
+}
 
 const std::string& AudioDevice::DeviceName() const {
     static const std::string kNone;
@@ -431,7 +442,9 @@ int AudioDevice::VoicesPlaying() const {
     return playing;
 }
 
-std::uint64_t AudioDevice::SoundsStarted() const { return core_->started; }
+std::uint64_t AudioDevice::SoundsStarted() const {
+    return core_->started;
+}
 
 // --- AudioClip -----------------------------------------------------------------------------------
 
@@ -461,7 +474,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(AudioDevice& device, const std::files
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         if (alGetError() != AL_NO_ERROR) {
-            return fail("sound file '" + path.string() + "' cannot be kept: OpenAL has no buffer left");
+            return fail("sound file '" + path.string() +
+                        "' cannot be kept: OpenAL has no buffer left");
         }
         const ALenum format = sound.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
         alBufferData(buffer, format, sound.samples.data(),
@@ -471,7 +485,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(AudioDevice& device, const std::files
             alDeleteBuffers(1, &buffer);
             char code[16];
             std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(err));
-            return fail("sound file '" + path.string() + "' was refused by OpenAL (error " + code + ")");
+            return fail("sound file '" + path.string() + "' was refused by OpenAL (error " + code +
+                        ")");
         }
         clip->buffer_ = buffer;
     }
@@ -484,9 +499,10 @@ AudioClip::~AudioClip() {
     if (core_) core_->ForgetClip(this);
 }
 
-// --- AudioSource ---------------------------------------------------------------------------------
+// --- SoundSource ---------------------------------------------------------------------------------
 
-AudioSource::AudioSource(AudioDevice& device) : state_(std::make_unique<audio_detail::SourceState>()) {
+SoundSource::SoundSource(AudioDevice& device)
+    : state_(std::make_unique<audio_detail::SourceState>()) {
     audio_detail::DeviceCore& core = *device.core_;
     state_->core = device.core_;
     if (core.open) {
@@ -502,7 +518,7 @@ AudioSource::AudioSource(AudioDevice& device) : state_(std::make_unique<audio_de
     core.sources.push_back(state_.get());
 }
 
-AudioSource::~AudioSource() {
+SoundSource::~SoundSource() {
     audio_detail::DeviceCore& core = *state_->core;
     core.ReleaseVoicesOf(state_.get());
     if (core.open && state_->voice != 0) {
@@ -513,7 +529,7 @@ AudioSource::~AudioSource() {
     sources.erase(std::remove(sources.begin(), sources.end(), state_.get()), sources.end());
 }
 
-void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+void SoundSource::SetClip(std::shared_ptr<AudioClip> clip) {
     audio_detail::SourceState& s = *state_;
     if (clip && clip->core_ != s.core) {
         Log::Error("audio: clip '" + clip->Name() +
@@ -527,17 +543,21 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     s.clip = std::move(clip);
 }
 
-AudioClip* AudioSource::Clip() const { return state_->clip.get(); }
+AudioClip* SoundSource::Clip() const {
+    return state_->clip.get();
+}
 
-void AudioSource::SetVolume(float volume01) {
+void SoundSource::SetVolume(float volume01) {
     if (std::isnan(volume01)) return;
     state_->volume = std::clamp(volume01, 0.0f, 1.0f);
     state_->core->ApplyGains(*state_);
 }
 
-float AudioSource::Volume() const { return state_->volume; }
+float SoundSource::Volume() const {
+    return state_->volume;
+}
 
-void AudioSource::SetPitch(float pitch) {
+void SoundSource::SetPitch(float pitch) {
     if (std::isnan(pitch)) return;
     audio_detail::SourceState& s = *state_;
     s.pitch = std::clamp(pitch, 0.05f, 8.0f);
@@ -548,20 +568,28 @@ void AudioSource::SetPitch(float pitch) {
     }
 }
 
-float AudioSource::Pitch() const { return state_->pitch; }
+float SoundSource::Pitch() const {
+    return state_->pitch;
+}
 
-void AudioSource::SetLoop(bool loop) {
+void SoundSource::SetLoop(bool loop) {
     state_->loop = loop;
     if (state_->core->open && state_->voice != 0) {
         alSourcei(state_->voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
 }
 
-bool AudioSource::Loop() const { return state_->loop; }
-void AudioSource::SetPlayOnAwake(bool playOnAwake) { state_->playOnAwake = playOnAwake; }
-bool AudioSource::PlayOnAwake() const { return state_->playOnAwake; }
+bool SoundSource::Loop() const {
+    return state_->loop;
+}
+void SoundSource::SetPlayOnAwake(bool playOnAwake) {
+    state_->playOnAwake = playOnAwake;
+}
+bool SoundSource::PlayOnAwake() const {
+    return state_->playOnAwake;
+}
 
-void AudioSource::SetOutput(AudioMixer* mixer, AudioMixerGroup* group) {
+void SoundSource::SetOutput(AudioMixer* mixer, AudioMixerGroup* group) {
     audio_detail::SourceState& s = *state_;
     if (mixer == nullptr) {
         s.mixer.reset();
@@ -580,9 +608,23 @@ void AudioSource::SetOutput(AudioMixer* mixer, AudioMixerGroup* group) {
     s.core->RefreshGroupGain(s, true);
 }
 
-AudioMixerGroup* AudioSource::Output() const { return state_->group; }
+void SoundSource::SetOutput(AudioMixerGroup* group) {
+    audio_detail::SourceState& s = *state_;
+    if (group == nullptr) {
+        s.mixer.reset();
+        s.group = nullptr;
+    } else {
+        s.mixer = group->mixer_->shared_from_this();
+        s.group = group;
+    }
+    s.core->RefreshGroupGain(s, true);
+}
 
-void AudioSource::Play() {
+AudioMixerGroup* SoundSource::Output() const {
+    return state_->group;
+}
+
+void SoundSource::Play() {
     audio_detail::SourceState& s = *state_;
     if (!s.clip) return;
     audio_detail::DeviceCore& core = *s.core;
@@ -595,13 +637,14 @@ void AudioSource::Play() {
     alSourcePlay(s.voice);  // a playing voice restarts from the beginning
 }
 
-void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
+void SoundSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
     audio_detail::SourceState& s = *state_;
     audio_detail::DeviceCore& core = *s.core;
     if (clip.core_ != s.core) {
         if (!s.warnedForeignClip) {
             s.warnedForeignClip = true;
-            Log::Error("audio: one-shot clip '" + clip.Name() + "' was loaded on another audio device");
+            Log::Error("audio: one-shot clip '" + clip.Name() +
+                       "' was loaded on another audio device");
         }
         return;
     }
@@ -623,13 +666,13 @@ void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
     alSourcePlay(v->source);
 }
 
-void AudioSource::Stop() {
+void SoundSource::Stop() {
     audio_detail::SourceState& s = *state_;
     if (s.core->open && s.voice != 0) alSourceStop(s.voice);
     s.core->ReleaseVoicesOf(&s);
 }
 
-bool AudioSource::IsPlaying() const {
+bool SoundSource::IsPlaying() const {
     const audio_detail::SourceState& s = *state_;
     if (!s.core->open) return false;
     if (s.voice != 0 && audio_detail::IsPlaying(s.voice)) return true;

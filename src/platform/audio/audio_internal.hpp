@@ -12,7 +12,7 @@
 
 namespace sf::audio_detail {
 
-struct MixerCore {
+struct MixerCore : std::enable_shared_from_this<MixerCore> {
     std::string name;
     std::vector<std::unique_ptr<AudioMixerGroup>> groups;  // groups[0] is the master
     std::vector<std::pair<std::string, AudioMixerGroup*>> parameters;

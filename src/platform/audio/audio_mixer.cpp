@@ -30,7 +30,8 @@ void MatchPath(AudioMixerGroup* group, std::string_view path, std::vector<AudioM
     std::size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     if (group->Name() != head) return;
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
     if (rest.empty()) {
         AppendSubtree(group, out);
@@ -61,9 +62,15 @@ AudioMixer::~AudioMixer() = default;
 AudioMixer::AudioMixer(AudioMixer&&) noexcept = default;
 AudioMixer& AudioMixer::operator=(AudioMixer&&) noexcept = default;
 
-const std::string& AudioMixer::Name() const { return core_->name; }
-AudioMixerGroup* AudioMixer::Master() { return core_->groups.front().get(); }
-const AudioMixerGroup* AudioMixer::Master() const { return core_->groups.front().get(); }
+const std::string& AudioMixer::Name() const {
+    return core_->name;
+}
+AudioMixerGroup* AudioMixer::Master() {
+    return core_->groups.front().get();
+}
+const AudioMixerGroup* AudioMixer::Master() const {
+    return core_->groups.front().get();
+}
 
 AudioMixerGroup* AudioMixer::AddGroup(std::string name, AudioMixerGroup* parent) {
     if (name.empty() || name.find('/') != std::string::npos) {
@@ -73,18 +80,20 @@ AudioMixerGroup* AudioMixer::AddGroup(std::string name, AudioMixerGroup* parent)
     }
     if (parent == nullptr) parent = Master();
     if (parent->mixer_ != core_.get()) {
-        Log::Error("audio mixer '" + core_->name + "': cannot add group '" + name +
-                   "' under '" + parent->Name() + "', which belongs to another mixer");
+        Log::Error("audio mixer '" + core_->name + "': cannot add group '" + name + "' under '" +
+                   parent->Name() + "', which belongs to another mixer");
         return nullptr;
     }
-    auto group = std::unique_ptr<AudioMixerGroup>(new AudioMixerGroup(core_.get(), std::move(name), parent));
+    auto group =
+        std::unique_ptr<AudioMixerGroup>(new AudioMixerGroup(core_.get(), std::move(name), parent));
     AudioMixerGroup* raw = group.get();
     core_->groups.push_back(std::move(group));
     parent->children_.push_back(raw);
     return raw;
 }
 
-void AudioMixer::FindMatchingGroups(std::string_view path, std::vector<AudioMixerGroup*>& out) const {
+void AudioMixer::FindMatchingGroups(std::string_view path,
+                                    std::vector<AudioMixerGroup*>& out) const {
     out.clear();
     while (!path.empty() && path.back() == '/') path.remove_suffix(1);
     if (path.empty()) return;

@@ -12,7 +12,8 @@
 namespace sf::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sf-audio-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "sf-audio-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "cannot make a temporary folder";
     }
@@ -89,8 +90,8 @@ std::optional<Samples> ReadSamples(const std::filesystem::path& path) {
 }
 
 bool WaitFor(const std::function<bool()>& done, double deadlineSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(deadlineSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(deadlineSeconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -99,10 +100,13 @@ bool WaitFor(const std::function<bool()>& done, double deadlineSeconds) {
 }
 
 LogCapture::LogCapture() {
-    Log::SetSink([this](LogLevel level, std::string_view text) { lines_.emplace_back(level, text); });
+    Log::SetSink(
+        [this](LogLevel level, std::string_view text) { lines_.emplace_back(level, text); });
 }
 
-LogCapture::~LogCapture() { Log::SetSink({}); }
+LogCapture::~LogCapture() {
+    Log::SetSink({});
+}
 
 int LogCapture::Count(LogLevel level, const std::vector<std::string>& pieces) const {
     int count = 0;

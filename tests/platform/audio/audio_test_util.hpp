@@ -13,7 +13,7 @@
 namespace sf::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +21,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -45,7 +45,9 @@ struct Samples {
     int channels = 0;
     int sampleRate = 0;
 
-    std::int64_t Frames() const { return channels ? static_cast<std::int64_t>(data.size()) / channels : 0; }
+    std::int64_t Frames() const {
+        return channels ? static_cast<std::int64_t>(data.size()) / channels : 0;
+    }
     // Largest magnitude over frames [first, last).
     float Peak(std::int64_t first = 0, std::int64_t last = -1) const;
     // First and last frame louder than threshold, if any.
@@ -59,7 +61,7 @@ bool WaitFor(const std::function<bool()>& done, double deadlineSeconds = 30);
 
 // Collects every log line while alive.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -68,19 +70,19 @@ public:
     int Count(LogLevel level, const std::vector<std::string>& pieces) const;
     const std::vector<std::pair<LogLevel, std::string>>& Lines() const { return lines_; }
 
-private:
+  private:
     std::vector<std::pair<LogLevel, std::string>> lines_;
 };
 
 // Sets (or with no value, removes) an environment variable for the scope.
 class ScopedEnvVar {
-public:
+  public:
     ScopedEnvVar(const char* name, std::optional<std::string> value);
     ~ScopedEnvVar();
     ScopedEnvVar(const ScopedEnvVar&) = delete;
     ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

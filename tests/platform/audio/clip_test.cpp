@@ -13,7 +13,7 @@ namespace {
 
 // Clips decode the same with or without sound output; a silent device keeps OpenAL out of these.
 class ClipTest : public ::testing::Test {
-protected:
+  protected:
     test::ScopedEnvVar off_{"SF_AUDIO", "off"};
     std::unique_ptr<AudioDevice> device_ = AudioDevice::Open();
     test::TempDir dir_;
@@ -47,8 +47,7 @@ TEST_P(ClipFormatTest, DecodesLengthChannelsAndRate) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, ClipFormatTest,
     ::testing::Values(
-        FormatCase{"mono16.wav", {0.25, 1, 44100}},
-        FormatCase{"stereo22k.wav", {0.5, 2, 22050}},
+        FormatCase{"mono16.wav", {0.25, 1, 44100}}, FormatCase{"stereo22k.wav", {0.5, 2, 22050}},
         FormatCase{"float.wav", {0.1, 1, 48000, 440, 0.5, SF_FORMAT_WAV | SF_FORMAT_FLOAT}},
         FormatCase{"music.ogg", {1.0, 2, 44100, 440, 0.5, SF_FORMAT_OGG | SF_FORMAT_VORBIS}}),
     [](const ::testing::TestParamInfo<FormatCase>& info) {
@@ -58,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClipTest, ShippedEffectsAreSmallMonoAndAudible) {
     const std::filesystem::path sounds = std::filesystem::path(SF_CONTENT_DIR) / "sounds";
-    for (const char* name : {"bounce", "boost", "lift", "coin", "win", "tap"}) {
+    for (const char* name : {"bounce", "boost", "lift", "coin", "win", "tap", "wind"}) {
         SCOPED_TRACE(name);
         const auto path = sounds / (std::string(name) + ".wav");
         std::string error;
@@ -94,8 +93,14 @@ TEST_F(ClipTest, BrokenFilesGiveAnErrorNamingTheFile) {
          [](const auto& p) { test::WriteBytes(p, "this is not a sound at all\n"); },
          "cannot be read"},
         {"six channels", "surround.wav",
-         [](const auto& p) { test::WriteTone(p, {0.1, 6, 44100}); }, "6 channels"},
-        {"no frames", "silent.wav", [](const auto& p) { test::WriteTone(p, {0.0, 1, 44100}); },
+         [](const auto& p) {
+             test::WriteTone(p, {0.1, 6, 44100});
+         },
+         "6 channels"},
+        {"no frames", "silent.wav",
+         [](const auto& p) {
+             test::WriteTone(p, {0.0, 1, 44100});
+         },
          "no audio"},
         {"a folder", "folder.wav", [](const auto& p) { std::filesystem::create_directory(p); },
          "not a file"},

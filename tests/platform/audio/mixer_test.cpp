@@ -74,7 +74,7 @@ TEST(MixerGain, VolumeIsClampedAndNaNIgnored) {
 
 // Groups added out of tree order, so depth-first order differs from the order of adding.
 class MixerSearchTest : public ::testing::Test {
-protected:
+  protected:
     MixerSearchTest() {
         AudioMixerGroup* music = mixer.AddGroup("Music", mixer.Master());
         AudioMixerGroup* effects = mixer.AddGroup("Effects", mixer.Master());
@@ -116,7 +116,8 @@ TEST_F(MixerSearchTest, GroupsKnowTheirPlace) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->Parent()->Name(), "Jumps");
     EXPECT_EQ(found[0]->Parent()->Parent()->Name(), "Effects");
-    EXPECT_EQ(Names(mixer.Master()->Children()), (std::vector<std::string>{"Music", "Effects", "UI"}));
+    EXPECT_EQ(Names(mixer.Master()->Children()),
+              (std::vector<std::string>{"Music", "Effects", "UI"}));
 }
 
 TEST(MixerGroups, BadGroupsAreRefusedWithAnError) {

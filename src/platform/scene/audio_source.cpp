@@ -1,0 +1,159 @@
+#include "platform/scene/audio_source.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/scene/audio_system.hpp"
+
+namespace sf {
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, std::shared_ptr<AudioClip>& out) {
+    if (n.IsNull()) {
+        out = nullptr;
+        return;
+    }
+    std::string path;
+    ReadContent(n, ctx, path);
+    const std::filesystem::path p(path);
+    if (path.empty() || p.is_absolute() || std::find(p.begin(), p.end(), "..") != p.end())
+        ContentFail(
+            ctx, "the clip path '" + path +
+                     "' must name a file inside the content folder, such as \"sounds/coin.wav\"");
+    AudioSystem* audio = AudioSystem::Current();
+    if (!audio) ContentFail(ctx, "the clip '" + path + "' cannot be loaded without a runtime");
+    std::string error;
+    out = audio->Clip(path, &error);
+    if (!out) ContentFail(ctx, error);
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, MixerTree& out) {
+    std::vector<MixerGroupSpec> specs;
+    ReadContent(n, ctx, specs);
+    AudioMixer& mixer = out.mixer;
+    std::vector<AudioMixerGroup*> all;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        ContentPathScope scope(ctx, "[" + std::to_string(i) + "]");
+        const MixerGroupSpec& spec = specs[i];
+        mixer.FindMatchingGroups("Master", all);
+        AudioMixerGroup* parent = nullptr;
+        for (AudioMixerGroup* g : all) {
+            if (g->Name() == spec.name)
+                ContentFail(ctx, "the group name '" + spec.name + "' is used twice");
+            if (g->Name() == spec.parent) parent = g;
+        }
+        if (spec.name.empty() || spec.name.find('/') != std::string::npos)
+            ContentFail(ctx, "a group needs a \"name\" without '/'");
+        if (!parent)
+            ContentFail(ctx,
+                        "the parent '" + spec.parent + "' is not the master or an earlier group");
+        AudioMixerGroup* group = mixer.AddGroup(spec.name, parent);
+        group->SetVolumeDb(spec.volume);
+    }
+}
+
+AudioSource::AudioSource() {
+    if (AudioSystem* audio = AudioSystem::Current())
+        _sound = std::make_unique<SoundSource>(audio->Device());
+}
+
+AudioSource::~AudioSource() = default;
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+    _clip = clip;
+    if (_sound) _sound->SetClip(std::move(clip));
+}
+
+float AudioSource::volume() const {
+    return _sound ? _sound->Volume() : 1.f;
+}
+void AudioSource::SetVolume(float volume01) {
+    if (_sound) _sound->SetVolume(volume01);
+}
+float AudioSource::pitch() const {
+    return _sound ? _sound->Pitch() : 1.f;
+}
+void AudioSource::SetPitch(float pitch) {
+    if (_sound) _sound->SetPitch(pitch);
+}
+bool AudioSource::loop() const {
+    return _sound && _sound->Loop();
+}
+void AudioSource::SetLoop(bool loop) {
+    if (_sound) _sound->SetLoop(loop);
+}
+AudioMixerGroup* AudioSource::outputAudioMixerGroup() const {
+    return _sound ? _sound->Output() : nullptr;
+}
+void AudioSource::SetOutputAudioMixerGroup(AudioMixerGroup* group) {
+    if (_sound) _sound->SetOutput(group);
+}
+
+void AudioSource::Play() {
+    if (_sound) _sound->Play();
+}
+void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
+    if (_sound) _sound->PlayOneShot(clip, volumeScale);
+}
+void AudioSource::Stop() {
+    if (_sound) _sound->Stop();
+}
+bool AudioSource::isPlaying() const {
+    return _sound && _sound->IsPlaying();
+}
+
+void AudioSource::SetUp() {
+    // Content values; a source made by code keeps the defaults until its properties are set.
+    if (contentClip) SetClip(contentClip);
+    SetVolume(contentVolume);
+    SetPitch(contentPitch);
+    SetLoop(contentLoop);
+    SetPlayOnAwake(contentPlayOnAwake);
+    if (contentMixer) {
+        AudioMixerGroup* group = contentMixer->mixer().Master();
+        if (!contentOutputGroup.empty()) {
+            std::vector<AudioMixerGroup*> found;
+            contentMixer->FindMatchingGroups(contentOutputGroup, found);
+            if (found.empty()) {
+                Log::Error("audio source on '" + gameObject().name() +
+                           "': the mixer has no group '" + contentOutputGroup +
+                           "'; it plays into the master");
+            } else {
+                group = found.front();
+            }
+        }
+        SetOutputAudioMixerGroup(group);
+    }
+}
+
+void AudioSource::Start() {
+    if (_playOnAwake) Play();
+}
+
+void AudioSource::Enabled() {
+    // The first activation is followed by Start, which plays; later ones play here.
+    if (IsStarted() && _playOnAwake) Play();
+}
+
+void AudioSource::Disabled() {
+    Stop();
+}
+
+SF_REGISTER(AudioMixerAsset) {
+    t.Field("groups", &AudioMixerAsset::groups);
+}
+
+SF_REGISTER(AudioSource) {
+    t.Field("clip", &AudioSource::contentClip)
+        .Field("volume", &AudioSource::contentVolume)
+        .Field("pitch", &AudioSource::contentPitch)
+        .Field("playOnAwake", &AudioSource::contentPlayOnAwake)
+        .Field("loop", &AudioSource::contentLoop)
+        .Field("mixer", &AudioSource::contentMixer)
+        .Field("outputGroup", &AudioSource::contentOutputGroup)
+        .Operation<&AudioSource::Play>("Play")
+        .Operation<&AudioSource::Stop>("Stop");
+}
+
+}  // namespace sf

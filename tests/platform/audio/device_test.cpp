@@ -1,0 +1,114 @@
+// What reaches the output: a sound played through OpenAL Soft's wave writer shows up in the
+// written mix at the level its mixer groups give it, and a muted mix writes silence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "audio_test_util.hpp"
+#include "platform/audio/audio.hpp"
+
+namespace sf {
+namespace {
+
+struct LevelCase {
+    const char* name;
+    float masterDb;
+    float effectsDb;
+    float volume;
+    float expectedRatio;  // peak of the mix relative to the same tone at full level
+};
+
+// Plays a 0.2 s tone once through Master/Effects and returns the mix's peak.
+float PeakOfMix(const test::TempDir& dir, const LevelCase& c) {
+    const auto mix = dir / (std::string(c.name) + ".wav");
+    const auto tone = dir / "tone.wav";
+    test::WriteTone(tone, {0.2, 1, 44100, 440, 0.5});
+    {
+        auto device = AudioDevice::Open(AudioDeviceOptions::WaveFile(mix));
+        EXPECT_FALSE(device->IsSilent());
+        std::string error;
+        auto clip = AudioClip::Load(*device, tone, &error);
+        EXPECT_NE(clip, nullptr) << error;
+        if (!clip) return -1;
+        AudioMixer mixer("Game");
+        AudioMixerGroup* effects = mixer.AddGroup("Effects", nullptr);
+        mixer.SetFloat("Volume", c.masterDb);
+        effects->SetVolumeDb(c.effectsDb);
+        SoundSource source(*device);
+        source.SetClip(clip);
+        source.SetVolume(c.volume);
+        source.SetOutput(effects);
+        source.Play();
+        EXPECT_EQ(device->SoundsStarted(), 1u);
+        EXPECT_TRUE(test::WaitFor([&] { return !source.IsPlaying(); }));
+    }  // closing the device finishes the file
+    auto samples = test::ReadSamples(mix);
+    EXPECT_TRUE(samples.has_value());
+    if (!samples) return -1;
+    EXPECT_GT(samples->Frames(), 44100 / 10);  // the tone's time at least was written
+    return samples->Peak();
+}
+
+TEST(DeviceOutput, APlayedSoundReachesTheMixAtItsGroupLevelsAndAMutedMixIsSilent) {
+    test::TempDir dir;
+    const float full = PeakOfMix(dir, {"full", 0, 0, 1, 1});
+    ASSERT_GT(full, 0.2f) << "a played tone leaves samples in the mix";
+    const LevelCase cases[] = {
+        {"master_minus6", -6.02f, 0, 1, 0.5f}, {"group_minus6_volume_half", 0, -6.02f, 0.5f, 0.25f},
+        {"muted_master", -80, 0, 1, 0},        {"muted_group", 0, -80, 1, 0},
+        {"zero_volume", 0, 0, 0, 0},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float peak = PeakOfMix(dir, c);
+        if (c.expectedRatio == 0) {
+            EXPECT_EQ(peak, 0.0f);
+        } else {
+            EXPECT_NEAR(peak / full, c.expectedRatio, 0.05f);
+        }
+    }
+}
+
+TEST(DeviceOutput, OneShotsOverlapAndPlayRestartsTheSameVoice) {
+    test::TempDir dir;
+    auto device = AudioDevice::Open(AudioDeviceOptions::WaveFile(dir / "mix.wav"));
+    ASSERT_FALSE(device->IsSilent());
+    test::WriteTone(dir / "long.wav", {2.0, 1, 44100});
+    auto clip = AudioClip::Load(*device, dir / "long.wav", nullptr);
+    ASSERT_NE(clip, nullptr);
+    SoundSource source(*device);
+    source.SetClip(clip);
+    source.Play();
+    source.Play();
+    EXPECT_EQ(device->VoicesPlaying(), 1);
+    source.PlayOneShot(*clip);
+    source.PlayOneShot(*clip);
+    EXPECT_EQ(device->VoicesPlaying(), 3);
+    source.Stop();
+    EXPECT_EQ(device->VoicesPlaying(), 0);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(device->SoundsStarted(), 4u);
+}
+
+TEST(DeviceOutput, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
+    test::ScopedEnvVar off("SF_AUDIO", "off");
+    test::TempDir dir;
+    test::WriteTone(dir / "t.wav", {0.1, 1, 44100});
+    test::LogCapture log;
+    auto device = AudioDevice::Open(AudioDeviceOptions::Null());
+    EXPECT_TRUE(device->IsSilent());
+    auto clip = AudioClip::Load(*device, dir / "t.wav", nullptr);
+    ASSERT_NE(clip, nullptr);  // still decoded and checked
+    SoundSource source(*device);
+    source.SetClip(clip);
+    source.Play();
+    source.PlayOneShot(*clip);
+    device->Update();
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(device->SoundsStarted(), 2u);
+    EXPECT_EQ(log.Count(LogLevel::Warning, {"no audio device", "runs silent"}), 1);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace sf
