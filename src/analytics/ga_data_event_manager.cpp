@@ -18,11 +18,12 @@ void GADataEventManager::GAStartEvent(const std::string& _levelIndex) {
 
 void GADataEventManager::GACompleteEvent(const std::string& _levelIndex, bool winRound) {
     if (AnalyticsService* a = ServiceClients::Analytics())
-        a->AddProgressionEvent(ProgressionStatus::Complete, "Completed Level: " + _levelIndex, winRound ? "Won" : "Lost");
+        a->AddProgressionEvent(ProgressionStatus::Complete, "Completed Level: " + _levelIndex,
+                               winRound ? "Won" : "Lost");
 }
 
-
-
-SF_REGISTER(GADataEventManager) {}
+SF_REGISTER(GADataEventManager) {
+    t.Operation<&GADataEventManager::GAStartEvent>("GAStartEvent");
+}
 
 }  // namespace sf

@@ -1,5 +1,6 @@
 #pragma once
-// GADataEventManager: turns round starts and ends into analytics progression events.
+// GADataEventManager: turns round starts and ends into analytics progression events. The first
+// one set up wins and survives scene loads; later copies destroy their own object.
 #include <string>
 
 #include "platform/core/component.hpp"
@@ -8,7 +9,7 @@
 namespace sf {
 
 class GADataEventManager : public Component {
-public:
+  public:
     static inline Ref<GADataEventManager> instance;
 
     // Start, "Started Level: " + level.

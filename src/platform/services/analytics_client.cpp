@@ -20,8 +20,12 @@ void AnalyticsClient::Initialize() {
                (collectionEnabled_ ? "on" : "off until the dependency check finishes"));
 }
 
-bool AnalyticsClient::IsInitialized() const { return initialized_; }
-int AnalyticsClient::InitializeCount() const { return initializeCount_; }
+bool AnalyticsClient::IsInitialized() const {
+    return initialized_;
+}
+int AnalyticsClient::InitializeCount() const {
+    return initializeCount_;
+}
 
 void AnalyticsClient::AddProgressionEvent(ProgressionStatus status, std::string_view progression1) {
     Record(status, progression1, std::nullopt);
@@ -48,19 +52,27 @@ void AnalyticsClient::Record(ProgressionStatus status, std::string_view p1,
     if (outbox_.Add("progression", text).empty()) return;  // the outbox said why
     ++eventsSent_;
     if (observer_) {
-        observer_(ProgressionEvent{status, std::string(p1),
-                                   p2 ? std::optional<std::string>(std::string(*p2)) : std::nullopt});
+        observer_(
+            ProgressionEvent{status, std::string(p1),
+                             p2 ? std::optional<std::string>(std::string(*p2)) : std::nullopt});
     }
 }
 
 void AnalyticsClient::SetCollectionEnabled(bool enabled) {
     const bool was = collectionEnabled_.exchange(enabled);
     if (uploader_) uploader_->SetSendingEnabled(enabled);
-    if (was != enabled) Log::Plain(enabled ? "analytics: collection on" : "analytics: collection off");
+    if (was != enabled)
+        Log::Plain(enabled ? "analytics: collection on" : "analytics: collection off");
 }
 
-bool AnalyticsClient::CollectionEnabled() const { return collectionEnabled_; }
-std::uint64_t AnalyticsClient::EventsSent() const { return eventsSent_; }
-void AnalyticsClient::SetObserver(Observer observer) { observer_ = std::move(observer); }
+bool AnalyticsClient::CollectionEnabled() const {
+    return collectionEnabled_;
+}
+std::uint64_t AnalyticsClient::EventsSent() const {
+    return eventsSent_;
+}
+void AnalyticsClient::SetObserver(Observer observer) {
+    observer_ = std::move(observer);
+}
 
 }  // namespace sf

@@ -17,17 +17,19 @@ DependencyChecker::Status DependencyChecker::CheckLibraries() {
         Log::Warning("services dependency check: libcurl " +
                      std::string(curl ? curl->version : "?") +
                      " has no TLS support, so https uploads cannot work");
-        return Status::UnavailableOther;
+        return Status::Unavailable;
     }
     if (sqlite3_threadsafe() == 0) {
         Log::Warning("services dependency check: SQLite " + std::string(sqlite3_libversion()) +
                      " was built without thread safety, which the upload thread needs");
-        return Status::UnavailableOther;
+        return Status::Unavailable;
     }
     return Status::Available;
 }
 
-DependencyChecker::~DependencyChecker() { Join(); }
+DependencyChecker::~DependencyChecker() {
+    Join();
+}
 
 void DependencyChecker::SetCheckForTests(Check check) {
     std::lock_guard lock(mutex_);
@@ -63,7 +65,7 @@ void DependencyChecker::CheckAndFixAsync(std::function<void(Status)> done) {
     callbacks_.push_back(std::move(done));
     Check check = check_ ? check_ : Check(&DependencyChecker::CheckLibraries);
     thread_ = std::thread([this, check = std::move(check)] {
-        Status status = Status::UnavailableOther;
+        Status status = Status::Unavailable;
         try {
             status = check();
         } catch (const std::exception& e) {

@@ -80,17 +80,18 @@ struct EventOutbox::Impl {
         sqlite3_close(db);
     }
 
-    bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     std::string LastReason() const { return Reason(db, sqlite3_errcode(db)); }
 
     // The closing message of a run of drops, when it dropped more than its first warning said.
     std::string EndDropRun() {
         std::string message;
         if (inDropRun && runDropped > runReported) {
-            message = "analytics outbox " + file.string() + ": " +
-                      Plural(runDropped, "oldest event") +
-                      " were dropped in all while it was full (bound " +
-                      std::to_string(maxEvents) + ")";
+            message =
+                "analytics outbox " + file.string() + ": " + Plural(runDropped, "oldest event") +
+                " were dropped in all while it was full (bound " + std::to_string(maxEvents) + ")";
         }
         inDropRun = false;
         runDropped = runReported = 0;
@@ -114,7 +115,8 @@ std::unique_ptr<EventOutbox> EventOutbox::Open(const fs::path& file, std::size_t
         return nullptr;
     };
     if (maxEvents == 0) {
-        Log::Warning("analytics outbox " + where + ": a bound of 0 events was asked for; 1 is used");
+        Log::Warning("analytics outbox " + where +
+                     ": a bound of 0 events was asked for; 1 is used");
         maxEvents = 1;
     }
     std::error_code ec;
@@ -254,8 +256,8 @@ std::string EventOutbox::Add(std::string_view kind, std::string_view payloadJson
             sqlite3_bind_text(s.insert, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
             sqlite3_bind_text(s.insert, 2, kind.data(), static_cast<int>(kind.size()),
                               SQLITE_STATIC);
-            sqlite3_bind_text(s.insert, 3, payloadJson.data(),
-                              static_cast<int>(payloadJson.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s.insert, 3, payloadJson.data(), static_cast<int>(payloadJson.size()),
+                              SQLITE_STATIC);
             sqlite3_bind_int64(s.insert, 4, NowUnixMs());
             ok = sqlite3_step(s.insert) == SQLITE_DONE;
         }
@@ -361,9 +363,17 @@ void EventOutbox::MarkAttempted(std::span<const std::string> ids) {
     }
 }
 
-std::size_t EventOutbox::Count() const { return impl_->count; }
-std::size_t EventOutbox::MaxEvents() const { return impl_->maxEvents; }
-std::uint64_t EventOutbox::DroppedCount() const { return impl_->dropped; }
-const fs::path& EventOutbox::File() const { return impl_->file; }
+std::size_t EventOutbox::Count() const {
+    return impl_->count;
+}
+std::size_t EventOutbox::MaxEvents() const {
+    return impl_->maxEvents;
+}
+std::uint64_t EventOutbox::DroppedCount() const {
+    return impl_->dropped;
+}
+const fs::path& EventOutbox::File() const {
+    return impl_->file;
+}
 
 }  // namespace sf

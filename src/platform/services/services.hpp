@@ -25,9 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/service_clients.hpp"
+
 namespace sf {
 
-enum class ProgressionStatus { Start, Complete, Fail };
 // "Start", "Complete" or "Fail": the name sent in the event.
 std::string_view ToString(ProgressionStatus status);
 
@@ -36,7 +37,8 @@ struct ServiceSettings {
     // events stay in the outbox for a later run. Plain http:// is accepted only for this machine
     // (127.0.0.1, localhost, [::1]), since the key must not cross a network in the clear.
     std::string endpoint;
-    // Sent as "Authorization: Bearer <key>". Never printed or logged; Describe() says <set>/<unset>.
+    // Sent as "Authorization: Bearer <key>". Never printed or logged; Describe() says
+    // <set>/<unset>.
     std::string apiKey;
     std::size_t maxOutboxEvents = 10000;
     int batchSize = 50;
@@ -63,7 +65,7 @@ struct StoredEvent {
 // A durable queue of events in an SQLite file (outbox.db in the save folder). Safe to use from
 // several threads.
 class EventOutbox {
-public:
+  public:
     // Opens or creates the file (and its folder). Returns null, with an error naming the file,
     // when it cannot be used; a damaged file is left as it is.
     static std::unique_ptr<EventOutbox> Open(const std::filesystem::path& file,
@@ -91,7 +93,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit EventOutbox(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
@@ -101,7 +103,7 @@ private:
 // Request body: {"events":[{"id":..., "kind":..., "payload":{...}, "created":<unix ms>}, ...]}.
 // A 2xx answer removes the batch from the outbox; anything else keeps it for the retry.
 class Uploader {
-public:
+  public:
     Uploader(EventOutbox& outbox, ServiceSettings settings);
     ~Uploader();  // aborts a request under way (its events stay queued) and joins the thread
     Uploader(const Uploader&) = delete;
@@ -129,7 +131,7 @@ public:
 
     struct Worker;
 
-private:
+  private:
     void StartBatch(double timeoutSeconds);
     void TakeResult();
 
@@ -157,25 +159,25 @@ struct ProgressionEvent {
 // Progression events (a level started, completed or failed). Events are always queued in the
 // outbox; the collection switch decides whether the uploader may send them, so nothing recorded
 // before the dependency check finishes is lost. Collection starts off.
-class AnalyticsClient {
-public:
+class AnalyticsClient : public AnalyticsService {
+  public:
     // uploader may be null (no upload this run). The client sets the uploader's sending switch
     // to its own collection switch.
     AnalyticsClient(EventOutbox& outbox, Uploader* uploader);
 
     // Sets the client up once; later calls do nothing but are counted.
-    void Initialize();
+    void Initialize() override;
     bool IsInitialized() const;
     int InitializeCount() const;  // calls to Initialize()
 
     // The payload: {"status":"Start"|"Complete"|"Fail","progression1":"...","progression2":"..."},
     // progression2 only when given and not empty. An empty progression1 is refused with an error.
-    void AddProgressionEvent(ProgressionStatus status, std::string_view progression1);
+    void AddProgressionEvent(ProgressionStatus status, std::string_view progression1) override;
     void AddProgressionEvent(ProgressionStatus status, std::string_view progression1,
-                             std::string_view progression2);
+                             std::string_view progression2) override;
 
     // Any thread may switch collection (the dependency check's completion runs on its own thread).
-    void SetCollectionEnabled(bool enabled);
+    void SetCollectionEnabled(bool enabled) override;
     bool CollectionEnabled() const;
 
     // Progression events queued this run (for the run summary).
@@ -185,7 +187,7 @@ public:
     using Observer = std::function<void(const ProgressionEvent&)>;
     void SetObserver(Observer observer);
 
-private:
+  private:
     void Record(ProgressionStatus status, std::string_view p1, std::optional<std::string_view> p2);
 
     EventOutbox& outbox_;
@@ -198,25 +200,25 @@ private:
 };
 
 // The social service: app-activation events. Its readiness arrives a few frames after Init.
-class SocialClient {
-public:
+class SocialClient : public SocialService {
+  public:
     explicit SocialClient(EventOutbox& outbox);
 
-    bool IsInitialized() const;
+    bool IsInitialized() const override;
     // Requests initialisation; IsInitialized becomes true on a later Pump. Repeated calls while
     // pending or ready change nothing but are counted.
-    void Init();
+    void Init() override;
     // Finishes a pending Init after the set number of pumps (1: the first Pump after Init).
     void Pump();
     void SetInitDelayPumps(int pumps);  // at least 1
 
     // Queues an "app_activation" event. Before the service is ready the activation is held and
     // queued by the Pump that makes it ready.
-    void ActivateApp();
+    void ActivateApp() override;
     int InitCalls() const;
     int ActivationsQueued() const;
 
-private:
+  private:
     void QueueActivation();
 
     EventOutbox& outbox_;
@@ -231,20 +233,20 @@ private:
 
 // Checks, on a worker thread, that the services' libraries can work here (TLS in libcurl, a
 // thread-safe SQLite) and sets them up. done(status) runs on that worker thread.
-class DependencyChecker {
-public:
-    enum class Status { Available, UnavailableOther };
+class DependencyChecker : public DependencyService {
+  public:
+    using Status = DependencyService::Status;
     using Check = std::function<Status()>;
 
     DependencyChecker() = default;
-    ~DependencyChecker();  // joins
+    ~DependencyChecker() override;  // joins
     DependencyChecker(const DependencyChecker&) = delete;
     DependencyChecker& operator=(const DependencyChecker&) = delete;
 
     // Starts the check on a std::thread and calls done(status) from it. A check that throws gives
-    // UnavailableOther, and done is still called. A call while a check is running adds done to
+    // Unavailable, and done is still called. A call while a check is running adds done to
     // that check instead of starting another.
-    void CheckAndFixAsync(std::function<void(Status)> done);
+    void CheckAndFixAsync(std::function<void(Status)> done) override;
     void Join();
     std::optional<Status> LastStatus() const;
 
@@ -254,7 +256,7 @@ public:
     // The real check.
     static Status CheckLibraries();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::thread thread_;
     bool accepting_ = false;  // a running check still takes more callbacks

@@ -7,11 +7,19 @@ namespace sf {
 
 SocialClient::SocialClient(EventOutbox& outbox) : outbox_(outbox) {}
 
-bool SocialClient::IsInitialized() const { return initialized_; }
-int SocialClient::InitCalls() const { return initCalls_; }
-int SocialClient::ActivationsQueued() const { return activationsQueued_; }
+bool SocialClient::IsInitialized() const {
+    return initialized_;
+}
+int SocialClient::InitCalls() const {
+    return initCalls_;
+}
+int SocialClient::ActivationsQueued() const {
+    return activationsQueued_;
+}
 
-void SocialClient::SetInitDelayPumps(int pumps) { delayPumps_ = std::max(1, pumps); }
+void SocialClient::SetInitDelayPumps(int pumps) {
+    delayPumps_ = std::max(1, pumps);
+}
 
 void SocialClient::Init() {
     ++initCalls_;
@@ -34,7 +42,8 @@ void SocialClient::ActivateApp() {
         // Held, not lost: the Pump that makes the service ready queues it.
         ++heldActivations_;
         if (!pending_) {
-            Log::Warning("social: app activation before Init; it is held until the service is ready");
+            Log::Warning(
+                "social: app activation before Init; it is held until the service is ready");
         }
         return;
     }

@@ -28,7 +28,9 @@ std::string Scrub(std::string text, const std::string& key) {
     return text;
 }
 
-std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
 
 }  // namespace
 
@@ -158,8 +160,8 @@ Uploader::Uploader(EventOutbox& outbox, ServiceSettings settings)
         const std::string shown = services_detail::EndpointHasCredentials(settings_.endpoint)
                                       ? std::string("<hidden>")
                                       : settings_.endpoint;
-        Log::Warning("analytics upload is off: the endpoint " + shown + " cannot be used: " +
-                     problem + "; events stay in the outbox");
+        Log::Warning("analytics upload is off: the endpoint " + shown +
+                     " cannot be used: " + problem + "; events stay in the outbox");
         return;
     }
     services_detail::EnsureCurlReady();
@@ -179,14 +181,30 @@ Uploader::~Uploader() {
     if (worker_->thread.joinable()) worker_->thread.join();
 }
 
-void Uploader::SetSendingEnabled(bool enabled) { sendingEnabled_ = enabled; }
-bool Uploader::SendingEnabled() const { return sendingEnabled_; }
-bool Uploader::CanUpload() const { return canUpload_; }
-bool Uploader::RequestInFlight() const { return inFlight_; }
-double Uploader::BackoffSeconds() const { return backoff_; }
-double Uploader::NextAttemptAt() const { return nextAttemptAt_; }
-std::uint64_t Uploader::EventsDelivered() const { return delivered_; }
-std::uint64_t Uploader::FailedRequests() const { return failed_; }
+void Uploader::SetSendingEnabled(bool enabled) {
+    sendingEnabled_ = enabled;
+}
+bool Uploader::SendingEnabled() const {
+    return sendingEnabled_;
+}
+bool Uploader::CanUpload() const {
+    return canUpload_;
+}
+bool Uploader::RequestInFlight() const {
+    return inFlight_;
+}
+double Uploader::BackoffSeconds() const {
+    return backoff_;
+}
+double Uploader::NextAttemptAt() const {
+    return nextAttemptAt_;
+}
+std::uint64_t Uploader::EventsDelivered() const {
+    return delivered_;
+}
+std::uint64_t Uploader::FailedRequests() const {
+    return failed_;
+}
 
 void Uploader::Pump(double nowSeconds) {
     lastNow_ = nowSeconds;
@@ -228,7 +246,8 @@ void Uploader::StartBatch(double timeoutSeconds) {
         worker_->hasJob = true;
         worker_->resultReady = false;
     }
-    if (!worker_->thread.joinable()) worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
+    if (!worker_->thread.joinable())
+        worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
     worker_->cv.notify_all();
     inFlight_ = true;
 }
@@ -254,8 +273,8 @@ void Uploader::TakeResult() {
         nextAttemptAt_ = lastNow_;
     } else {
         ++failed_;
-        backoff_ = backoff_ <= 0.0 ? kFirstBackoffSeconds
-                                   : std::min(backoff_ * 2.0, kMaxBackoffSeconds);
+        backoff_ =
+            backoff_ <= 0.0 ? kFirstBackoffSeconds : std::min(backoff_ * 2.0, kMaxBackoffSeconds);
         nextAttemptAt_ = lastNow_ + backoff_;
         if (failureStreak_ == 0) {
             Log::Warning("analytics upload to " + settings_.endpoint + " failed (" + r.what +
@@ -277,8 +296,8 @@ bool Uploader::FlushBlocking(double timeoutSeconds) {
     for (;;) {
         if (inFlight_) {
             std::unique_lock lock(worker_->mutex);
-            const bool ready = worker_->cv.wait_until(
-                lock, deadline, [&] { return worker_->resultReady.load(); });
+            const bool ready =
+                worker_->cv.wait_until(lock, deadline, [&] { return worker_->resultReady.load(); });
             lock.unlock();
             if (!ready) return false;
             const std::uint64_t failedBefore = failed_;

@@ -28,7 +28,7 @@ std::vector<std::string> Ids(const std::vector<StoredEvent>& events) {
 }
 
 class OutboxTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<EventOutbox> Open(std::size_t max = 100) {
         return EventOutbox::Open(dir_ / "outbox.db", max);
     }

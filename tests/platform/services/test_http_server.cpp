@@ -63,7 +63,9 @@ const char* Reason(int status) {
 
 }  // namespace
 
-TestHttpServer::~TestHttpServer() { Stop(); }
+TestHttpServer::~TestHttpServer() {
+    Stop();
+}
 
 bool TestHttpServer::Start(std::uint16_t port) {
     Stop();
@@ -97,7 +99,9 @@ void TestHttpServer::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool TestHttpServer::Running() const { return thread_.joinable() && !stop_; }
+bool TestHttpServer::Running() const {
+    return thread_.joinable() && !stop_;
+}
 
 std::string TestHttpServer::Url() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/v1/events";

@@ -14,7 +14,7 @@
 namespace sf::test {
 
 class TestHttpServer {
-public:
+  public:
     struct Request {
         std::string method;
         std::string target;
@@ -46,7 +46,7 @@ public:
     // Waits, bounded, until at least n requests were recorded.
     bool WaitForRequests(std::size_t n, int maxWaitMs = 10'000) const;
 
-private:
+  private:
     void Serve(int listener);
     void Handle(int client);
 

@@ -20,7 +20,7 @@ namespace sf::test {
 
 // A fresh folder under the system temp folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir() {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
@@ -35,7 +35,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -46,7 +46,7 @@ struct LogLine {
 
 // Watches every log line (from any thread) while it lives; the terminal copy is silenced.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         Log::SetTerminalEnabled(false);
         Log::SetSink([this](LogLevel level, std::string_view text) {
@@ -79,14 +79,14 @@ public:
         lines_.clear();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogLine> lines_;
 };
 
 // Sets (or unsets, with nullopt) an environment variable for one test and restores it after.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -103,7 +103,7 @@ public:
         }
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
