@@ -242,6 +242,23 @@ Vec2i Renderer::TextureSize(TextureId texture) const {
     return t ? Vec2i{t->w, t->h} : Vec2i{};
 }
 
+Vec2i Renderer::ImageFileSize(const std::filesystem::path& file, std::string* error) {
+    const std::string what = "cannot read image " + Quoted(file) + ": ";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        SetError(error, what + "no such file");
+        return {};
+    }
+    SDL_Surface* surface = IsSvg(file) ? LoadSvg(file, 1.f) : IMG_Load(file.string().c_str());
+    if (!surface) {
+        SetError(error, what + IMG_GetError());
+        return {};
+    }
+    Vec2i size{surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    return size;
+}
+
 FontId Renderer::LoadFont(const std::filesystem::path& ttf, int pixelSize, std::string* error) {
     Impl& m = *impl_;
     const std::string what = "cannot load font " + Quoted(ttf) + ": ";
@@ -434,12 +451,12 @@ void Renderer::DrawCircle(float cx, float cy, float radius, Color fill, int segm
 }
 
 void Renderer::DrawText(FontId font, std::string_view text, float x, float y, float boxW,
-                        float boxH, Color colour, TextAlign align) {
+                        float boxH, Color colour, TextAlign align, float scale) {
     Impl& m = *impl_;
     const TextCache::Entry* label = m.Label(font, text, align);
-    if (!label) return;
-    const auto w = static_cast<float>(label->w);
-    const auto h = static_cast<float>(label->h);
+    if (!label || !(scale > 0.f)) return;
+    const float w = static_cast<float>(label->w) * scale;
+    const float h = static_cast<float>(label->h) * scale;
     float left = x;
     if (align == TextAlign::Center) left = x + (boxW - w) * 0.5f;
     if (align == TextAlign::Right) left = x + boxW - w;

@@ -42,6 +42,9 @@ public:
     }
     // Size in pixels of the loaded texture; (0, 0) for an unknown id.
     Vec2i TextureSize(TextureId texture) const;
+    // Size in pixels of an image file (an SVG at its own size), read without any window.
+    // (0, 0) with *error (when given) naming the file when it cannot be read.
+    static Vec2i ImageFileSize(const std::filesystem::path& file, std::string* error);
 
     // Opens a TrueType font at a pixel size (cached by file and size). kNoFont on failure.
     FontId LoadFont(const std::filesystem::path& ttf, int pixelSize, std::string* error);
@@ -75,9 +78,10 @@ public:
 
     // A text label in the box whose bottom-left corner is (x, y): placed left, centred or right
     // across the box and centred vertically in it. Text is UTF-8; '\n' starts a new line.
-    // The text is not clipped to the box.
+    // The text is not clipped to the box. `scale` draws the rendered label larger or smaller
+    // (a label being punched) without rendering it again.
     void DrawText(FontId font, std::string_view text, float x, float y, float boxW, float boxH,
-                  Color colour, TextAlign align);
+                  Color colour, TextAlign align, float scale = 1.f);
     // Size in pixels the text takes when drawn (renders it into the cache if it is not there).
     Vec2i MeasureText(FontId font, std::string_view text, TextAlign align = TextAlign::Left);
 

@@ -16,33 +16,49 @@ Ref<Camera> gMain;
 int gScreenW = 1080, gScreenH = 1920;
 }  // namespace
 
-int Screen::Width() { return gScreenW; }
-int Screen::Height() { return gScreenH; }
+int Screen::Width() {
+    return gScreenW;
+}
+int Screen::Height() {
+    return gScreenH;
+}
 void Screen::SetSize(int w, int h) {
     gScreenW = w > 0 ? w : 1;
     gScreenH = h > 0 ? h : 1;
 }
-int Screen::ReferenceWidth() { return Runtime::Current()->content().project().referenceWidth; }
-int Screen::ReferenceHeight() { return Runtime::Current()->content().project().referenceHeight; }
+int Screen::ReferenceWidth() {
+    Runtime* rt = Runtime::Current();
+    return rt ? rt->content().project().referenceWidth : 1080;
+}
+int Screen::ReferenceHeight() {
+    Runtime* rt = Runtime::Current();
+    return rt ? rt->content().project().referenceHeight : 1920;
+}
 
 void Camera::SetUp() {
     if (!gMain || gameObject().CompareTag("MainCamera")) gMain = this;
 }
 
-Camera* Camera::Main() { return gMain.Get(); }
+Camera* Camera::Main() {
+    return gMain.Get();
+}
 
-float Camera::PixelsPerUnit() const { return static_cast<float>(Screen::Height()) / (2.f * orthographicSize); }
+float Camera::PixelsPerUnit() const {
+    return static_cast<float>(Screen::Height()) / (2.f * orthographicSize);
+}
 
 Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
     Vector3 c = transform().position();
     float ppu = PixelsPerUnit();
-    return {(w.x - c.x) * ppu + Screen::Width() * 0.5f, (w.y - c.y) * ppu + Screen::Height() * 0.5f, w.z - c.z};
+    return {(w.x - c.x) * ppu + Screen::Width() * 0.5f, (w.y - c.y) * ppu + Screen::Height() * 0.5f,
+            w.z - c.z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
     Vector3 c = transform().position();
     float ppu = PixelsPerUnit();
-    return {(s.x - Screen::Width() * 0.5f) / ppu + c.x, (s.y - Screen::Height() * 0.5f) / ppu + c.y, c.z + s.z};
+    return {(s.x - Screen::Width() * 0.5f) / ppu + c.x, (s.y - Screen::Height() * 0.5f) / ppu + c.y,
+            c.z + s.z};
 }
 
 Vector3 VirtualCamera::DesiredPosition() const {
@@ -50,14 +66,14 @@ Vector3 VirtualCamera::DesiredPosition() const {
     return base + offset;
 }
 
-void VirtualCamera::LateUpdate() {
+void VirtualCamera::Track(float dt) {
     Vector3 want = DesiredPosition();
     if (!_placed || damping <= 0) {
         _position = want;
         _placed = true;
         return;
     }
-    float k = 1.f - std::exp(-Time::DeltaTime() / damping);
+    float k = 1.f - std::exp(-dt / damping);
     _position = Lerp(_position, want, k);
 }
 
@@ -65,10 +81,7 @@ void CameraRig::Start() {
     if (Camera* cam = gameObject().GetComponent<Camera>()) _fromSize = cam->orthographicSize;
 }
 
-void CameraRig::LateUpdate() {
-    static thread_local std::vector<VirtualCamera*> cams;  // reused: no allocation once grown
-    cams.clear();
-    CurrentWorld().FindComponents(cams);
+void CameraRig::Follow(const std::vector<VirtualCamera*>& cams, float dt) {
     VirtualCamera* best = nullptr;
     for (VirtualCamera* v : cams)
         if (!best || v->Priority() > best->Priority()) best = v;
@@ -81,16 +94,15 @@ void CameraRig::LateUpdate() {
         _blend = (_from && blendSeconds > 0) ? 0.f : 1.f;
         _live = best;
     }
-    if (_blend < 1) _blend = std::min(1.f, _blend + Time::DeltaTime() / blendSeconds);
+    if (_blend < 1) _blend = std::min(1.f, _blend + dt / blendSeconds);
     float t = _blend * _blend * (3 - 2 * _blend);  // ease in and out
     transform().SetPosition(Lerp(_fromPos, best->State(), t));
     if (cam) cam->orthographicSize = _fromSize + (best->orthographicSize - _fromSize) * t;
 }
 
-
-
 SF_REGISTER(Camera) {
-    t.Field("orthographicSize", &sf::Camera::orthographicSize).Field("background", &sf::Camera::background);
+    t.Field("orthographicSize", &sf::Camera::orthographicSize)
+        .Field("background", &sf::Camera::background);
 }
 SF_REGISTER(VirtualCamera) {
     t.Field("priority", &sf::VirtualCamera::priority)
@@ -100,6 +112,8 @@ SF_REGISTER(VirtualCamera) {
         .Field("damping", &sf::VirtualCamera::damping)
         .ExecutionOrder(900);
 }
-SF_REGISTER(CameraRig) { t.Field("blendSeconds", &sf::CameraRig::blendSeconds).ExecutionOrder(950); }
+SF_REGISTER(CameraRig) {
+    t.Field("blendSeconds", &sf::CameraRig::blendSeconds).ExecutionOrder(950);
+}
 
 }  // namespace sf

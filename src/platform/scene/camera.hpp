@@ -2,6 +2,8 @@
 // Cameras. The main camera looks along +z at the x-y plane with an orthographic view; virtual
 // cameras with integer priorities follow a target, and the camera rig on the main camera shows
 // the live one (the highest priority), blending over the time content gives.
+#include <vector>
+
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
@@ -9,7 +11,7 @@
 namespace sf {
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 10;  // half the visible height, in world units
     Color background{0.53f, 0.81f, 0.92f, 1};
 
@@ -23,7 +25,7 @@ public:
 };
 
 class VirtualCamera : public Component {
-public:
+  public:
     int priority = 0;
     Ref<Transform> follow;
     Vector3 offset{0, 0, -10};
@@ -34,24 +36,27 @@ public:
     void SetPriority(int p) { priority = p; }
     // Where this camera wants to be this frame.
     Vector3 DesiredPosition() const;
-    void LateUpdate() override;
+    // Moves toward the desired position (the drawing system calls it after the tweens).
+    void Track(float dt);
     Vector3 State() const { return _position; }
 
-private:
+  private:
     Vector3 _position{};
     bool _placed = false;
 };
 
 // On the main camera: moves it after the live virtual camera.
 class CameraRig : public Component {
-public:
+  public:
     float blendSeconds = 0.8f;  // 0 cuts
 
     VirtualCamera* Live() const { return _live.Get(); }
-    void LateUpdate() override;
+    // Shows the highest-priority camera of `cameras` (the drawing system calls it every frame,
+    // after the virtual cameras have tracked their targets).
+    void Follow(const std::vector<VirtualCamera*>& cameras, float dt);
     void Start() override;
 
-private:
+  private:
     Ref<VirtualCamera> _live, _from;
     float _blend = 1;
     Vector3 _fromPos{};

@@ -1,0 +1,148 @@
+#include "platform/scene/event_system.hpp"
+
+#include <algorithm>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/world.hpp"
+
+namespace sf {
+
+namespace {
+
+std::vector<Canvas*>& CanvasScratch() {
+    static thread_local std::vector<Canvas*> canvases;  // reused: no allocation once grown
+    return canvases;
+}
+
+// Calls fn on every live component of obj. Release notifications reach an object that was
+// switched off while pressed, so a hold button never stays down.
+template <class Fn>
+void Notify(GameObject* obj, bool evenIfInactive, Fn&& fn) {
+    if (!IsAlive(obj) || (!evenIfInactive && !obj->activeInHierarchy())) return;
+    const auto& components = obj->components();
+    // Index loop: a handler may add components to the object.
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (c->IsAlive() && c->IsStarted()) fn(*c);
+    }
+}
+
+std::unique_ptr<RuntimeSystem> MakeEventSystem(Runtime& rt) {
+    return std::make_unique<UiEventSystem>(rt);
+}
+[[maybe_unused]] const bool kRegistered = RegisterRuntimeSystem(290, &MakeEventSystem);
+
+}  // namespace
+
+UiEventSystem::UiEventSystem(Runtime& rt) : rt_(rt) {
+    targets_.reserve(InputState::kMaxPointers + 1);
+}
+
+UiEventSystem* UiEventSystem::Current() {
+    Runtime* rt = Runtime::Current();
+    return rt ? rt->FindSystem<UiEventSystem>() : nullptr;
+}
+
+void UiEventSystem::SceneLoaded() {
+    for (Slot& s : slots_) s = Slot{};
+    _selected = nullptr;
+}
+
+GameObject* UiEventSystem::Raycast(float x, float y) {
+    GameObject* hit = nullptr;
+    VisitUi(rt_.world(), CanvasScratch(), [&](UiGraphic& g, float) {
+        if (g.Raycastable() && g.Rect().Contains(x, y)) hit = &g.gameObject();  // later is on top
+    });
+    return hit;
+}
+
+GameObject* UiEventSystem::PressedBy(int pointerId) const {
+    for (const Slot& s : slots_)
+        if (s.id == pointerId) return s.pressed.Get();
+    return nullptr;
+}
+
+UiEventSystem::Slot* UiEventSystem::SlotFor(int id) {
+    for (Slot& s : slots_)
+        if (s.id == id) return &s;
+    for (Slot& s : slots_)
+        if (s.id == -1) {
+            s = Slot{};
+            s.id = id;
+            return &s;
+        }
+    return nullptr;
+}
+
+void UiEventSystem::SendUpdateSelected() {
+    targets_.clear();
+    auto add = [&](GameObject* obj) {
+        if (obj && std::find(targets_.begin(), targets_.end(), obj) == targets_.end())
+            targets_.push_back(obj);
+    };
+    add(_selected.Get());
+    for (const Slot& s : slots_)
+        if (s.id != -1) add(s.pressed.Get());
+    for (GameObject* obj : targets_) Notify(obj, false, [](Component& c) { c.UpdateSelected(); });
+}
+
+void UiEventSystem::PointerPhase() {
+    SendUpdateSelected();
+
+    for (const PointerState& p : rt_.input().pointers()) {
+        if (p.id < 0) continue;
+        Slot* slot = SlotFor(p.id);
+        if (!slot) continue;
+        const Vector3 at{p.x, p.y, 0};
+        PointerEvent e;
+        e.pointerId = p.id;
+        e.position = at;
+
+        if (p.wentDown) {
+            GameObject* hit = Raycast(p.x, p.y);
+            slot->pressed = hit;
+            slot->over = hit;
+            slot->pressPosition = at;
+            slot->last = at;
+            e.pressPosition = at;
+            _selected = hit;
+            Notify(hit, false, [&](Component& c) { c.PointerEnter(e); });
+            Notify(hit, false, [&](Component& c) { c.PointerDown(e); });
+        } else if (p.down && !(at == slot->last)) {
+            e.pressPosition = slot->pressPosition;
+            e.delta = at - slot->last;
+            slot->last = at;
+            GameObject* over = Raycast(p.x, p.y);
+            if (over != slot->over.Get()) {
+                Notify(slot->over.Get(), false, [&](Component& c) { c.PointerExit(e); });
+                slot->over = over;
+                Notify(over, false, [&](Component& c) { c.PointerEnter(e); });
+            }
+            Notify(slot->pressed.Get(), false, [&](Component& c) {
+                if (auto* d = dynamic_cast<PointerDragReceiver*>(&c)) d->PointerDrag(e);
+            });
+        }
+
+        if (p.wentUp) {
+            e.pressPosition = slot->pressPosition;
+            e.delta = at - slot->last;
+            GameObject* pressed = slot->pressed.Get();
+            GameObject* over = Raycast(p.x, p.y);
+            Notify(pressed, true, [&](Component& c) { c.PointerUp(e); });
+            if (pressed && over == pressed)
+                Notify(pressed, false, [&](Component& c) { c.PointerClick(e); });
+            Notify(slot->over.Get(), false, [&](Component& c) { c.PointerExit(e); });
+            *slot = Slot{};
+        }
+    }
+    // Pointers that vanished without a release (a new scene cleared the input) free their slot.
+    for (Slot& s : slots_) {
+        if (s.id == -1) continue;
+        bool present = false;
+        for (const PointerState& p : rt_.input().pointers())
+            present = present || (p.id == s.id && p.down);
+        if (!present) s = Slot{};
+    }
+}
+
+}  // namespace sf

@@ -1,0 +1,56 @@
+#pragma once
+// The UI event system: turns the frame's pointers (mouse and touches) into notifications on UI
+// elements, in the frame's pointer phase.
+//
+// - Pointer down goes to the topmost raycast target under the pointer (hierarchy order within
+//   a canvas, canvases by sortOrder); that element becomes the selected one.
+// - Pointer up goes to the element that received the press, wherever the pointer is now; a
+//   release over that same element is also a click (Button raises onClick).
+// - Enter and exit follow a pressed pointer from element to element; a drag receiver (the
+//   joystick) hears every move of the pointer that pressed it.
+// - Every frame, before this frame's pointers are handled, each selected element receives
+//   UpdateSelected: the element pressed last, and every element held by a pointer that is still
+//   down, so two touches hold two buttons at once. A press on no element clears the selection.
+// Notifications go to every live component of the element's object.
+#include <array>
+#include <vector>
+
+#include "platform/core/input.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/scene/ui.hpp"
+
+namespace sf {
+
+class UiEventSystem : public RuntimeSystem {
+  public:
+    explicit UiEventSystem(Runtime& rt);
+    void PointerPhase() override;
+    void SceneLoaded() override;
+
+    // The topmost UI element under a screen point that takes pointers, or null.
+    GameObject* Raycast(float x, float y);
+    // The element pressed last (null after a press on nothing).
+    GameObject* Selected() const { return _selected.Get(); }
+    void SetSelected(GameObject* obj) { _selected = obj; }
+    // The element that pointer `id` holds down, or null.
+    GameObject* PressedBy(int pointerId) const;
+
+    static UiEventSystem* Current();
+
+  private:
+    struct Slot {
+        int id = -1;
+        Ref<GameObject> pressed, over;
+        Vector3 pressPosition{}, last{};
+    };
+    Slot* SlotFor(int id);
+    void SendUpdateSelected();
+
+    Runtime& rt_;
+    std::array<Slot, InputState::kMaxPointers> slots_{};
+    Ref<GameObject> _selected;
+    std::vector<GameObject*> targets_;  // reused scratch: selected elements of this frame
+};
+
+}  // namespace sf

@@ -1,0 +1,34 @@
+#pragma once
+// A sprite in the world: an image file (PNG or SVG) drawn centred on its object, pixelsPerUnit
+// image pixels to one world unit, scaled and turned with the object.
+#include <string>
+
+#include "platform/render/render_types.hpp"
+#include "platform/scene/drawing.hpp"
+
+namespace sf {
+
+class SpriteRenderer : public Drawable {
+  public:
+    std::string sprite;  // relative to the content folder
+    float pixelsPerUnit = 100;
+    Color color = Color::White();
+    bool flipX = false;
+
+    // The image's size in pixels (read when the object is set up, with or without a window).
+    Vector3 SpriteSize() const { return _spriteSize; }
+    float PixelsPerUnit() const { return pixelsPerUnit; }
+    // The box the sprite covers in the world (turned sprites give the box around them).
+    Bounds WorldBounds() const override;
+
+    void SetUp() override;
+    void Draw(DrawContext& ctx) override;
+    void LoadResources(Renderer& r) override;
+
+  private:
+    TextureId _texture = kNoTexture;
+    Vector3 _spriteSize{};
+    float _rasterScale = 1;
+};
+
+}  // namespace sf

@@ -1,0 +1,236 @@
+#pragma once
+// The screen-space UI layer. A Canvas object holds UI elements as its children; an element's
+// transform position is its pivot in screen pixels from the bottom-left corner of the screen,
+// so code may move an element (a flying coin sprite) by setting its position.
+//
+// RectTransform lays an element out from anchors in its parent's rectangle, in the canvas's
+// reference units (the reference resolution, 1080 x 1920 unless content says otherwise), scaled
+// to the screen. Layout runs when the element is set up and again when the screen size changes;
+// between those, code owns the position.
+//
+// Elements are drawn in hierarchy order (a parent before its children, earlier siblings first),
+// canvases by sortOrder; the topmost raycast target under a pointer receives its notifications.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/render/render_types.hpp"
+
+namespace sf {
+
+class Renderer;
+class LoadContext;
+
+// The font file for a text: `font` (relative to the content folder) when set, else the
+// project's font, else the system's DejaVu Sans (bold when asked); empty when none is found.
+std::filesystem::path ResolveFont(const std::string& font, bool bold);
+
+// What a UI element receives with a pointer notification. Positions are screen pixels from
+// the bottom-left corner.
+struct PointerEvent {
+    int pointerId = 0;  // mouse 0; touches 1, 2, ...
+    Vector3 position{};
+    Vector3 pressPosition{};
+    Vector3 delta{};  // movement since the last notification of this pointer
+};
+
+// A rectangle in screen pixels: (x, y) its bottom-left corner.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Contains(float px, float py) const {
+        return px >= x && px <= x + w && py >= y && py <= y + h;
+    }
+    constexpr bool operator==(const ScreenRect&) const = default;
+};
+
+class Canvas : public Component {
+  public:
+    int sortOrder = 0;       // higher canvases are drawn later (on top) and hit first
+    int referenceWidth = 0;  // 0: the project's reference resolution
+    int referenceHeight = 0;
+    float matchWidthOrHeight = 0.5f;  // 0 scales by the width ratio, 1 by the height ratio
+
+    // Screen pixels per reference unit at the current screen size.
+    float ScaleFactor() const;
+    ScreenRect Rect() const;  // the whole screen
+    void SetUp() override;
+    // The canvas an object belongs to: its own or the nearest one above it.
+    static Canvas* Of(const GameObject& obj);
+};
+
+class RectTransform : public Component {
+  public:
+    Vector3 anchorMin{0.5f, 0.5f, 0};
+    Vector3 anchorMax{0.5f, 0.5f, 0};
+    Vector3 pivot{0.5f, 0.5f, 0};
+    Vector3 anchoredPosition{};      // reference units from the anchors to the pivot
+    Vector3 sizeDelta{100, 100, 0};  // reference units added to the anchors' span
+
+    // The laid-out rectangle in screen pixels, from the anchors alone (ignores code moves).
+    ScreenRect LayoutRect() const;
+    // The element's rectangle where it is now: around its transform position, scaled by its
+    // transform's scale.
+    ScreenRect Rect() const;
+    Vector3 SizePixels() const { return _sizePixels; }
+    // Places the transform from the anchors at the current screen size.
+    void Layout();
+    void SetUp() override;
+
+  private:
+    Vector3 _sizePixels{};
+};
+
+// Base of the drawn UI elements.
+class UiGraphic : public Component {
+  public:
+    Color color = Color::White();
+    bool raycastTarget = true;
+
+    void SetColor(Color c) { color = c; }
+    // The rectangle the graphic covers now, in screen pixels.
+    ScreenRect Rect() const;
+    // Whether this graphic takes pointers at all (enabled, raycast target).
+    virtual bool Raycastable() const { return raycastTarget; }
+    virtual void DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) = 0;
+    // Loads what the graphic draws with (at scene load; again when the window changes).
+    virtual void LoadResources(Renderer& r) { _loadedFor = &r; }
+    // Loads the resources unless they were loaded with this renderer; before Rect and DrawUi.
+    void EnsureLoaded(Renderer& r) {
+        if (_loadedFor != &r) LoadResources(r);
+    }
+
+  protected:
+    // Size in pixels when the element has no RectTransform.
+    virtual Vector3 NaturalSize(float canvasScale) const { return {}; }
+    const void* _loadedFor = nullptr;
+};
+
+enum class ImageFill : std::uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+void ReadContent(const ContentNode& n, LoadContext& ctx, ImageFill& out);
+
+// A sprite (or a plain coloured rectangle when it has none), tinted by colour, showing
+// fillAmount of itself from the side fillDirection names.
+class Image : public UiGraphic {
+  public:
+    std::string
+        sprite;  // image file (PNG or SVG) relative to the content folder; empty: a plain rectangle
+    float fillAmount = 1;
+    ImageFill fillDirection = ImageFill::LeftToRight;
+    bool enabled = true;  // a disabled image is neither drawn nor hit
+    bool preserveAspect = false;
+
+    float FillAmount() const { return fillAmount; }
+    void SetFillAmount(float v) { fillAmount = Clamp01(v); }
+    void SetEnabled(bool on) { enabled = on; }
+
+    bool Raycastable() const override { return enabled && raycastTarget; }
+    void SetUp() override;
+    void DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) override;
+    void LoadResources(Renderer& r) override;
+    Vector3 SpriteSize() const;  // pixels of the sprite (read at set-up), (0, 0) without one
+
+  protected:
+    Vector3 NaturalSize(float canvasScale) const override;
+
+  private:
+    TextureId _texture = kNoTexture;
+    Vector3 _spriteSize{};
+};
+
+enum class TextAnchor : std::uint8_t { Left, Center, Right };
+void ReadContent(const ContentNode& n, LoadContext& ctx, TextAnchor& out);
+
+// A text label. fontSize is in reference units; the font is the content's font field, else
+// the project's font, else the system's DejaVu Sans.
+class Text : public UiGraphic {
+  public:
+    Text() { raycastTarget = false; }
+    std::string text;
+    float fontSize = 48;
+    TextAnchor alignment = TextAnchor::Center;
+    bool bold = false;
+    std::string font;
+
+    const std::string& GetText() const { return text; }
+    // Keeps the label's storage: changing a short label every frame allocates nothing.
+    void SetText(std::string_view s) { text.assign(s.data(), s.size()); }
+    void DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) override;
+    void LoadResources(Renderer& r) override;
+
+  private:
+    FontId _font = kNoFont;
+    int _fontPixels = 0;
+    bool _reported = false;
+};
+
+// Raises onClick when a pointer is pressed and released on it.
+class Button : public Component {
+  public:
+    BoundEvent onClick;
+    bool interactable = true;
+
+    void PointerClick(const PointerEvent& e) override;
+};
+
+// The UI layer calls this while a pointer that pressed the element moves.
+class PointerDragReceiver {
+  public:
+    virtual ~PointerDragReceiver() = default;
+    virtual void PointerDrag(const PointerEvent& e) = 0;
+};
+
+// An on-screen stick: pressed and dragged, it reports how far the pointer is from its centre
+// along each axis, from -1 to 1 (the deflection's length is at most 1).
+class Joystick : public Component, public PointerDragReceiver {
+  public:
+    float handleRange = 100;  // reference units of full deflection
+    float deadZone = 0;       // deflections shorter than this read as 0
+    Ref<Transform> handle;    // moved with the pointer when set
+
+    float Horizontal() const { return _input.x; }
+    float Vertical() const { return _input.y; }
+    Vector3 Direction() const { return _input; }
+
+    void PointerDown(const PointerEvent& e) override;
+    void PointerUp(const PointerEvent& e) override;
+    void PointerDrag(const PointerEvent& e) override;
+
+  private:
+    void Follow(Vector3 pointer);
+    Vector3 _input{};
+    Vector3 _handleRest{};
+    bool _handleSaved = false;
+};
+
+}  // namespace sf
+
+namespace sf {
+
+class World;
+
+// Visits every graphic of every active canvas in draw order (canvases by sortOrder, then a
+// parent before its children, earlier siblings first): fn(UiGraphic&, float canvasScale).
+// `canvases` is the caller's reused scratch list.
+void CollectRootCanvases(World& world, std::vector<Canvas*>& canvases);
+
+template <class Fn>
+void VisitUiObject(GameObject& obj, float scale, Fn& fn) {
+    if (!obj.activeInHierarchy()) return;
+    for (auto& c : obj.components())
+        if (auto* g = dynamic_cast<UiGraphic*>(c.get()); g && c->IsAlive() && c->IsStarted())
+            fn(*g, scale);
+    for (Transform* child : obj.transform().children())
+        VisitUiObject(child->gameObject(), scale, fn);
+}
+
+template <class Fn>
+void VisitUi(World& world, std::vector<Canvas*>& canvases, Fn&& fn) {
+    CollectRootCanvases(world, canvases);
+    for (Canvas* canvas : canvases) VisitUiObject(canvas->gameObject(), canvas->ScaleFactor(), fn);
+}
+
+}  // namespace sf

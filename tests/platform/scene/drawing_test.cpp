@@ -1,0 +1,407 @@
+// Drawing a frame off-screen: the world through the main camera in depth order, the UI over
+// it, the overlay last; the cameras' follow and blend.
+#include "platform/scene/drawing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/game_object.hpp"
+#include "platform/render/window.hpp"
+#include "platform/scene/camera.hpp"
+#include "platform/scene/overlay.hpp"
+#include "platform/scene/shape_renderer.hpp"
+#include "platform/scene/sprite_renderer.hpp"
+#include "platform/scene/text_label.hpp"
+#include "scene_fixture.hpp"
+
+namespace sf::test {
+namespace {
+
+constexpr Color kBackground{0, 0, 0, 1};
+constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kYellow{1, 1, 0, 1};
+
+// A 270 x 480 off-screen frame; the camera shows 10 world units of height: 48 pixels a unit,
+// the world origin at the frame's centre (135, 240).
+struct DrawFixture : UiFixture {
+    std::unique_ptr<Window> window;
+    Camera* camera = nullptr;
+
+    DrawFixture() {
+        WindowOptions o;
+        o.headless = true;
+        o.width = 270;
+        o.height = 480;
+        std::string error;
+        window = Window::Create(o, &error);
+        EXPECT_NE(window, nullptr) << error;
+        GameObject* cam = rt.world().CreateObject("camera");
+        cam->SetTag("MainCamera");
+        cam->transform().SetPosition({0, 0, -10});
+        camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 5;
+        camera->background = kBackground;
+        rt.FindSystem<DrawingSystem>()->AttachWindow(window.get());
+    }
+    ~DrawFixture() { rt.FindSystem<DrawingSystem>()->AttachWindow(nullptr); }
+
+    ShapeRenderer* Box(const char* name, Vector3 at, Vector3 size, Color c, int order = 0) {
+        GameObject* obj = rt.world().CreateObject(name);
+        obj->transform().SetPosition(at);
+        auto* s = obj->AddComponent<ShapeRenderer>();
+        s->size = size;
+        s->color = c;
+        s->orderInLayer = order;
+        return s;
+    }
+    Color Pixel(int x, int y) {
+        Color c;
+        EXPECT_TRUE(window->renderer().ReadPixel(x, y, c)) << x << "," << y;
+        return c;
+    }
+    bool Near(Color a, Color b) {
+        return std::fabs(a.r - b.r) < 0.03f && std::fabs(a.g - b.g) < 0.03f &&
+               std::fabs(a.b - b.b) < 0.03f;
+    }
+};
+
+TEST(WorldDrawing, ShapesAppearWhereTheCameraProjectsThem) {
+    DrawFixture f;
+    f.Box("platform", {1, -2, 0}, {2, 1, 0}, kGreen);  // x 0..2, y -2.5..-1.5
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(135 + 48, 240 - 96), kGreen));
+    EXPECT_TRUE(f.Near(f.Pixel(135 + 48, 240 - 96 + 30), kBackground));  // above its top edge
+    EXPECT_TRUE(f.Near(f.Pixel(135 - 10, 240 - 96), kBackground));       // left of it
+    // The camera moves: the platform moves the other way on screen.
+    f.camera->transform().SetPosition({1, -2, -10});
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(135, 240), kGreen));
+}
+
+TEST(WorldDrawing, FartherDepthIsDrawnFirstThenOrderInLayer) {
+    struct Case {
+        const char* what;
+        float zA;
+        int orderA;
+        float zB;
+        int orderB;
+        Color expected;  // A is red, B is blue, both cover the centre
+    };
+    const Case cases[] = {
+        {"nearer wins", 0, 0, 1, 0, kRed},
+        {"nearer wins over order", 2, 10, 1, 0, kBlue},
+        {"same depth: higher order on top", 0, 3, 0, 1, kRed},
+        {"same depth, lower order under", 0, -1, 0, 0, kBlue},
+        {"same everything: later in the scene on top", 0, 0, 0, 0, kBlue},
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        f.Box("A", {0, 0, c.zA}, {2, 2, 0}, kRed, c.orderA);
+        f.Box("B", {0, 0, c.zB}, {2, 2, 0}, kBlue, c.orderB);
+        f.Frames(1);
+        EXPECT_TRUE(f.Near(f.Pixel(135, 240), c.expected)) << c.what;
+    }
+}
+
+TEST(WorldDrawing, TurnedBoxesAndCirclesCoverTheirOutlines) {
+    DrawFixture f;
+    ShapeRenderer* bar = f.Box("bar", {0, 0, 0}, {4, 0.5f, 0}, kGreen);
+    bar->transform().SetRotation(Quaternion::AngleAxis(90, {0, 0, 1}));  // now standing up
+    GameObject* ball = f.rt.world().CreateObject("ball");
+    ball->transform().SetPosition({-2, 3, 0});
+    auto* circle = ball->AddComponent<ShapeRenderer>();
+    circle->shape = ShapeKind::Circle;
+    circle->radius = 1;
+    circle->color = kBlue;
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(135, 240 + 80), kGreen));
+    EXPECT_TRUE(f.Near(f.Pixel(135 + 40, 240), kBackground));
+    EXPECT_TRUE(f.Near(f.Pixel(135 - 96 + 30, 240 + 144), kBlue));  // inside the radius of 48 px
+    EXPECT_TRUE(f.Near(f.Pixel(135 - 96 + 40, 240 + 144 + 40), kBackground));  // outside it
+}
+
+TEST(WorldDrawing, ASpriteCoversItsSizeInPixelsPerUnit) {
+    DrawFixture f;
+    const std::filesystem::path svg =
+        std::filesystem::path(SF_TEST_DATA_DIR) / "content/art/red.svg";
+    GameObject* obj = f.rt.world().CreateObject("flag");
+    auto* sprite = obj->AddComponent<SpriteRenderer>();
+    sprite->sprite = svg.string();
+    sprite->pixelsPerUnit = 50;  // 100 x 50 pixels: 2 x 1 units, 96 x 48 on screen
+    sprite->SetUp();
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(135 + 44, 240 + 20), kRed));
+    EXPECT_TRUE(f.Near(f.Pixel(135 + 52, 240), kBackground));
+    EXPECT_TRUE(f.Near(f.Pixel(135, 240 + 28), kBackground));
+    obj->transform().SetLocalScale({0.5f, 0.5f, 1});
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(135 + 44, 240), kBackground));
+    EXPECT_TRUE(f.Near(f.Pixel(135 + 20, 240), kRed));
+    EXPECT_EQ(sprite->WorldBounds().size(), (Vector3{1, 0.5f, 0}));
+}
+
+TEST(UiDrawing, TheUiIsDrawnOverTheWorldAndFillsByItsAmount) {
+    DrawFixture f;                                  // 270 x 480: the canvas scale is 0.25
+    f.Box("world", {0, 0, 0}, {10, 20, 0}, kBlue);  // covers the whole frame
+    RectTransform* bar =
+        f.Element("bar", {0, 0.5f}, {1, 0.5f}, {0, 0}, {0, 200});  // 270 x 50 across the middle
+    auto* image = bar->gameObject().AddComponent<Image>();
+    image->color = kYellow;
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(20, 240), kYellow));
+    EXPECT_TRUE(f.Near(f.Pixel(250, 240), kYellow));
+    EXPECT_TRUE(f.Near(f.Pixel(135, 300), kBlue));
+
+    struct Case {
+        ImageFill direction;
+        float amount;
+        Color left, right;
+    };
+    const Case cases[] = {
+        {ImageFill::LeftToRight, 0.5f, kYellow, kBlue},
+        {ImageFill::RightToLeft, 0.5f, kBlue, kYellow},
+        {ImageFill::LeftToRight, 0.f, kBlue, kBlue},
+    };
+    for (const Case& c : cases) {
+        image->fillDirection = c.direction;
+        image->SetFillAmount(c.amount);
+        f.Frames(1);
+        EXPECT_TRUE(f.Near(f.Pixel(40, 240), c.left))
+            << static_cast<int>(c.direction) << " " << c.amount;
+        EXPECT_TRUE(f.Near(f.Pixel(230, 240), c.right))
+            << static_cast<int>(c.direction) << " " << c.amount;
+    }
+    image->SetFillAmount(7);  // held to 1
+    EXPECT_FLOAT_EQ(image->FillAmount(), 1.f);
+    image->SetEnabled(false);
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(135, 240), kBlue));
+    image->SetEnabled(true);
+    bar->gameObject().SetActive(false);  // a hidden panel draws nothing
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(135, 240), kBlue));
+}
+
+TEST(UiDrawing, TextIsDrawnInsideItsRectangle) {
+    DrawFixture f;
+    RectTransform* rect =
+        f.Element("label", {0, 0}, {0, 0}, {400, 400}, {800, 200});  // x 0..200, y 75..125 px
+    auto* text = rect->gameObject().AddComponent<Text>();
+    text->text = "88888";
+    text->fontSize = 160;  // 40 px
+    text->alignment = TextAnchor::Left;
+    f.Frames(1);
+    int lit = 0, outside = 0;
+    for (int y = 0; y < 480; y += 2)
+        for (int x = 0; x < 270; x += 2) {
+            Color c = f.Pixel(x, y);
+            if (c.r > 0.5f && c.g > 0.5f && c.b > 0.5f)
+                (y >= 75 && y <= 125 && x <= 200 ? lit : outside)++;
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(UiDrawing, AnImageWithoutARectangleTakesItsSpritesSizeAtTheCanvasScale) {
+    DrawFixture f;  // canvas scale 0.25: the 100 x 50 sprite is 25 x 12.5 pixels
+    GameObject* coin = f.rt.world().CreateObject("coin");
+    coin->transform().SetParent(&f.canvasObject->transform(), false);
+    coin->transform().SetPosition({100, 100, 0});
+    auto* image = coin->AddComponent<Image>();
+    image->sprite = (std::filesystem::path(SF_TEST_DATA_DIR) / "content/art/red.svg").string();
+    f.Frames(1);
+    EXPECT_EQ(image->SpriteSize(), (Vector3{100, 50, 0}));
+    EXPECT_EQ(image->Rect(), (ScreenRect{87.5f, 93.75f, 25, 12.5f}));
+    EXPECT_TRUE(f.Near(f.Pixel(110, 102), kRed));
+    EXPECT_TRUE(f.Near(f.Pixel(100, 110), kBackground));
+    // Moved by code (a coin flying to the score corner), it draws where it is.
+    coin->transform().SetPosition({200, 400, 0});
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(200, 400), kRed));
+    EXPECT_TRUE(f.Near(f.Pixel(100, 100), kBackground));
+}
+
+// Counts the white pixels of a row band, and the leftmost and rightmost of them.
+struct Lit {
+    int count = 0, left = 100000, right = -1;
+};
+Lit WhiteIn(DrawFixture& f, int y0, int y1) {
+    Lit lit;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < 270; ++x) {
+            Color c = f.Pixel(x, y);
+            if (c.r > 0.5f && c.g > 0.5f && c.b > 0.5f) {
+                ++lit.count;
+                lit.left = std::min(lit.left, x);
+                lit.right = std::max(lit.right, x);
+            }
+        }
+    return lit;
+}
+
+TEST(UiDrawing, APunchedLabelGrowsWithoutBeingRenderedAgain) {
+    DrawFixture f;
+    RectTransform* rect = f.Element("score", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 200});
+    auto* text = rect->gameObject().AddComponent<Text>();
+    text->text = "12";
+    text->fontSize = 160;
+    f.Frames(1);
+    const Lit before = WhiteIn(f, 200, 280);
+    const auto renders = f.window->renderer().TextStats().renders;
+    rect->transform().SetLocalScale({1.5f, 1.5f, 1});
+    f.Frames(3);
+    const Lit grown = WhiteIn(f, 200, 280);
+    EXPECT_EQ(f.window->renderer().TextStats().renders, renders);
+    EXPECT_GT(grown.right - grown.left, (before.right - before.left) * 1.3f);
+    // Still centred on the element.
+    EXPECT_NEAR((grown.left + grown.right) / 2.f, (before.left + before.right) / 2.f, 2.f);
+}
+
+TEST(WorldDrawing, AWorldLabelIsPlacedByItsAlignment) {
+    struct Case {
+        TextAnchor alignment;
+        int expectLeftNear, expectRightNear;  // -1: not checked
+    };
+    const Case cases[] = {
+        {TextAnchor::Left, 135, -1},
+        {TextAnchor::Right, -1, 135},
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        GameObject* sign = f.rt.world().CreateObject("sign");
+        auto* label = sign->AddComponent<TextLabel>();
+        label->text = "GO";
+        label->size = 1;  // 48 px
+        label->alignment = c.alignment;
+        f.Frames(1);
+        const Lit lit = WhiteIn(f, 215, 265);
+        ASSERT_GT(lit.count, 20);
+        if (c.expectLeftNear >= 0) EXPECT_NEAR(lit.left, c.expectLeftNear, 6);
+        if (c.expectRightNear >= 0) EXPECT_NEAR(lit.right, c.expectRightNear, 6);
+        const Bounds b = label->WorldBounds();
+        EXPECT_GT(b.size().x, 0.5f);
+        EXPECT_NEAR(b.size().y, 1.f, 0.3f);
+    }
+}
+
+class FpsLine : public Component {
+  public:
+    void DrawGui() override { Overlay::TextArea("FPS : 60", kYellow); }
+};
+
+TEST(OverlayDrawing, ComponentsAddLinesThatAreKeptAndDrawnTopLeft) {
+    DrawFixture f;
+    f.rt.world().CreateObject("debug")->AddComponent<FpsLine>();
+    f.Frames(1);
+    ASSERT_EQ(Overlay::LineCount(), 1u);
+    EXPECT_EQ(Overlay::LineAt(0).text, "FPS : 60");
+    EXPECT_EQ(Overlay::LineAt(0).colour, kYellow);
+    int yellow = 0;
+    for (int y = 440; y < 480; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const Color c = f.Pixel(x, y);  // small text is smoothed: yellowish, not pure yellow
+            yellow += (c.r > 0.4f && c.g > 0.4f && c.b < 0.2f) ? 1 : 0;
+        }
+    EXPECT_GT(yellow, 10);
+}
+
+TEST(OverlayDrawing, TheLinesAreKeptWithoutAWindowToo) {
+    GameFixture f;
+    f.rt.world().CreateObject("debug")->AddComponent<FpsLine>();
+    f.Frames(1);
+    ASSERT_EQ(Overlay::LineCount(), 1u);
+    EXPECT_EQ(Overlay::LineAt(0).text, "FPS : 60");
+    Destroy(f.rt.world().FindObjectByName("debug"));
+    f.Frames(2);
+    EXPECT_EQ(Overlay::LineCount(), 0u);
+}
+
+struct RigFixture : GameFixture {
+    Transform* targetA = &rt.world().CreateObject("a")->transform();
+    Transform* targetB = &rt.world().CreateObject("b")->transform();
+    VirtualCamera* camA = Virtual("camA", targetA, 1);
+    VirtualCamera* camB = Virtual("camB", targetB, 0);
+    GameObject* mainObject = rt.world().CreateObject("main");
+    Camera* main = mainObject->AddComponent<Camera>();
+    CameraRig* rig = mainObject->AddComponent<CameraRig>();
+
+    VirtualCamera* Virtual(const char* name, Transform* follow, int priority) {
+        auto* v = rt.world().CreateObject(name)->AddComponent<VirtualCamera>();
+        v->follow = follow;
+        v->priority = priority;
+        return v;
+    }
+};
+
+TEST(CameraRigFollow, ShowsTheHighestPriorityCameraAndBlendsToTheNext) {
+    RigFixture f;
+    f.targetA->SetPosition({5, 1, 0});
+    f.targetB->SetPosition({-5, 3, 0});
+    f.rig->blendSeconds = 1;
+    f.Frames(1, 0.1f);
+    EXPECT_EQ(f.rig->Live(), f.camA);
+    EXPECT_EQ(f.mainObject->transform().position(),
+              (Vector3{5, 1, -10}));  // the first live camera: a cut
+    f.targetA->SetPosition({6, 1, 0});
+    f.Frames(1, 0.1f);
+    EXPECT_EQ(f.mainObject->transform().position(), (Vector3{6, 1, -10}));
+
+    f.camA->SetPriority(0);
+    f.camB->SetPriority(1);
+    f.Frames(5, 0.1f);  // half the blend: smooth-step gives half the way
+    EXPECT_EQ(f.rig->Live(), f.camB);
+    Vector3 mid = f.mainObject->transform().position();
+    EXPECT_NEAR(mid.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(mid.y, 2.f, 1e-3f);
+    f.Frames(6, 0.1f);
+    EXPECT_EQ(f.mainObject->transform().position(), (Vector3{-5, 3, -10}));
+}
+
+TEST(CameraRigFollow, ABlendOfZeroCutsAndTheCamerasFollowAfterTheTweens) {
+    RigFixture f;
+    f.rig->blendSeconds = 0;
+    f.Frames(1);
+    f.camB->SetPriority(5);
+    f.targetB->SetPosition({2, 2, 0});
+    f.Frames(1);
+    EXPECT_EQ(f.mainObject->transform().position(), (Vector3{2, 2, -10}));
+    // A target moved in LateUpdate is followed in the same frame.
+    struct LateMover : Component {
+        void LateUpdate() override { transform().SetPosition({9, 9, 0}); }
+    };
+    f.targetB->gameObject().AddComponent<LateMover>();
+    f.Frames(1);
+    EXPECT_EQ(f.mainObject->transform().position(), (Vector3{9, 9, -10}));
+}
+
+TEST(CameraProjection, WorldPointsMapToScreenPixelsFromTheBottomLeft) {
+    GameFixture f;
+    ScreenSize size(540, 960);
+    GameObject* obj = f.rt.world().CreateObject("camera");
+    obj->transform().SetPosition({10, 5, -10});
+    auto* cam = obj->AddComponent<Camera>();
+    cam->orthographicSize = 8;  // 60 px a unit
+    struct Case {
+        Vector3 world, screen;
+    };
+    const Case cases[] = {
+        {{10, 5, 0}, {270, 480, 10}},
+        {{11, 5, 0}, {330, 480, 10}},
+        {{10, -3, 2}, {270, 0, 12}},
+        {{5.5f, 13, 0}, {0, 960, 10}},
+    };
+    for (const Case& c : cases) {
+        Vector3 s = cam->WorldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-3f);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-3f);
+        EXPECT_NEAR(s.z, c.screen.z, 1e-3f);
+        Vector3 back = cam->ScreenToWorldPoint(s);
+        EXPECT_NEAR(back.x, c.world.x, 1e-3f);
+        EXPECT_NEAR(back.y, c.world.y, 1e-3f);
+    }
+}
+
+}  // namespace
+}  // namespace sf::test
