@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "flow/game_events.hpp"
@@ -12,6 +13,8 @@
 #include "platform/storage/key_value_store.hpp"
 #include "player/value_assets.hpp"
 #include "scripted_input.hpp"
+#include "window_loop.hpp"
+#include "services_setup.hpp"
 
 namespace sf {
 
@@ -60,6 +63,7 @@ int RunGame(const AppOptions& o) {
     if (ec) Log::Warning("cannot create the save folder " + saveDir.string() + ": " + ec.message());
     Log::SetFile(saveDir / "springfoot.log");
     Random::Seed(o.seed);
+    std::unique_ptr<GameServices> services = SetUpServices(saveDir, o.headless);
 
     Runtime rt;
     std::string error;
@@ -81,8 +85,9 @@ int RunGame(const AppOptions& o) {
     RoundWatcher watcher;
     rt.AddSystem(&watcher);
 
-    if (!o.headless) {
-        Log::Error("this build has no window yet: run with --headless");
+    FrameLoop loop(rt, o);
+    if (!loop.Open(&error)) {
+        Log::Error(error);
         return 2;
     }
 
@@ -91,26 +96,11 @@ int RunGame(const AppOptions& o) {
         return 2;
     }
 
-    const std::int64_t limit = o.frames.value_or(36000);
-    const bool stopAtRoundEnd = !o.frames.has_value();
-    std::vector<InputEvent> events;
-    events.reserve(64);
-    const int screenW = 1080, screenH = 1920;
-    std::int64_t frame = 0;
-    for (; frame < limit; ++frame) {
-        events.clear();
-        script.EventsFor(static_cast<std::uint64_t>(frame), screenW, screenH, events);
-        for (const InputEvent& e : events) {
-            rt.QueueInput(e);
-            if (!o.record.empty()) recorder.Record(static_cast<std::uint64_t>(frame), e, screenW, screenH);
-        }
-        rt.Frame(o.dt);
-        if (rt.input().quitRequested) break;
-        if (stopAtRoundEnd && watcher.ended) {
-            ++frame;
-            break;
-        }
-    }
+    // Headless runs stop when the round ends (or after 36000 frames); a window runs until closed.
+    const std::int64_t limit = o.frames.value_or(o.headless ? 36000 : std::numeric_limits<std::int64_t>::max());
+    const bool stopAtRoundEnd = o.headless && !o.frames.has_value();
+    const std::int64_t frame = loop.Run(limit, [&] { return stopAtRoundEnd && watcher.ended; }, script,
+                                        o.record.empty() ? nullptr : &recorder);
 
     if (!o.record.empty() && !recorder.Save(o.record, &error)) Log::Error(error);
 
@@ -123,6 +113,9 @@ int RunGame(const AppOptions& o) {
     s.roundsWon = watcher.won;
     s.roundsLost = watcher.lost;
     s.sceneLoads = static_cast<int>(rt.SceneLoads());
+    const ServiceCounts counts = CountServices(rt);
+    s.soundsPlayed = counts.soundsPlayed;
+    s.analyticsEvents = counts.analyticsEvents;
     if (!o.summary.empty()) {
         if (o.summary == "-") {
             std::printf("%s\n", s.ToJson().c_str());
@@ -139,7 +132,7 @@ int RunGame(const AppOptions& o) {
                    std::to_string(s.savedLevel) + ", bounces " + std::to_string(static_cast<int>(s.bounces)) + ", score " +
                    std::to_string(static_cast<int>(s.score)));
     }
-    return 0;
+    return loop.ScreenshotFailures() > 0 ? 2 : 0;
 }
 
 }  // namespace sf
