@@ -19,6 +19,7 @@
 #include "flow/game_play_manager.hpp"
 #include "support/game_fixture.hpp"
 #include "ui/ui_home_manager.hpp"
+#include "platform/scene/ui.hpp"
 #include "ui/ui_boost_manager.hpp"
 
 namespace sf::test {
@@ -46,6 +47,14 @@ struct PlayerBodyFixture : GameFixture {
     GamePlayManager* gate = nullptr;
     UiHomeManager* home = nullptr;
 
+    // A component on a new object that stays off until the test switches it on (so that its
+    // set-up sees the references the test gives it).
+    template <class T>
+    T* Inactive(const std::string& name) {
+        GameObject* go = rt.world().CreateObject(name);
+        go->SetActive(false);
+        return go->AddComponent<T>();
+    }
     GameObject* Child(const std::string& name, Transform& parent, Vector3 local) {
         GameObject* go = rt.world().CreateObject(name);
         go->transform().SetParent(&parent, false);
@@ -79,7 +88,7 @@ struct PlayerBodyFixture : GameFixture {
         rightButton = Add<RightButton>("rightButton");
         leftButton = Add<LeftButton>("leftButton");
         keys = Add<KeyboardInput>("keys");
-        bar = Add<UiBoostManager>("boostBar");
+        bar = Inactive<UiBoostManager>("boostBar");
 
         GameObject* poolObject = rt.world().CreateObject("particles");
         poolObject->SetActive(false);
@@ -121,7 +130,7 @@ struct PlayerBodyFixture : GameFixture {
         player->rotationPivot = pivot;
         player->collectiblesTarget = pivot;
         charge->playerManager = player;
-        liftBar = Add<UiLiftManager>("liftBar");
+        liftBar = Inactive<UiLiftManager>("liftBar");
         lifter = root->AddComponent<PlayerLiftManager>();
         lifter->lift = &lift;
         lifter->liftMaxValue = 1;
@@ -133,6 +142,21 @@ struct PlayerBodyFixture : GameFixture {
         lifter->rigidBody = body;
         lifter->rightFoot = rightFoot;
         lifter->leftFoot = leftFoot;
+
+        // The bars, wired to the body, with their images.
+        bar->boostFill = Add<Image>("boostFill");
+        bar->flash = Add<Image>("boostFlash");
+        bar->playerBounceManager = bounce;
+        bar->playerManager = player;
+        bar->boostSpeed = 0.5f;
+        liftBar->liftFill = Add<Image>("liftFill");
+        liftBar->flash = Add<Image>("liftFlash");
+        liftBar->playerLiftManager = lifter;
+        liftBar->playerManager = player;
+        liftBar->playerBounceManager = bounce;
+        liftBar->liftSpeed = 0.5f;
+        bar->gameObject().SetActive(true);
+        liftBar->gameObject().SetActive(true);
         charge->boost = &boost;
         charge->playerBounceManager = bounce;
         charge->boostMaxValue = 1;

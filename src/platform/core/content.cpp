@@ -748,7 +748,7 @@ bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<s
     out.clear();
     auto src = std::static_pointer_cast<const ContentSource>(original.sourceDoc_);
     if (!src) {
-        // Made by code: copied by type. Each component of the copy starts from its defaults.
+        // Made by code: copied by type, with the values of every registered field.
         std::function<GameObject*(const GameObject&, Transform*)> copy = [&](const GameObject& from, Transform* parent) {
             auto made = std::make_unique<GameObject>(world, from.name_);
             GameObject* go = made.get();
@@ -765,7 +765,10 @@ bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<s
                 const TypeInfo* info = TypeRegistry::Get().Find(typeid(*c));
                 if (!info || !info->create)
                     throw ContentError("its component of type " + std::string(typeid(*c).name()) + " is not registered");
-                go->Attach(std::unique_ptr<Component>(static_cast<Component*>(info->create().release())));
+                auto* made = static_cast<Component*>(info->create().release());
+                for (const FieldInfo& f : info->fields)
+                    if (f.copy) f.copy(*made, *c);
+                go->Attach(std::unique_ptr<Component>(made));
             }
             for (Transform* child : from.transform().children()) copy(child->gameObject(), &go->transform());
             return go;

@@ -208,6 +208,7 @@ struct OpTraits<Fn> {
 struct FieldInfo {
     std::string name;
     std::function<void(Object&, const ContentNode&, LoadContext&)> read;
+    std::function<void(Object& to, const Object& from)> copy;  // copies this field's value
 };
 
 struct TypeInfo {
@@ -234,9 +235,11 @@ public:
     template <class M, class C>
         requires std::is_base_of_v<C, T>
     TypeBuilder& Field(const char* name, M C::*member) {
-        info_.fields.push_back({name, [member](Object& o, const ContentNode& n, LoadContext& ctx) {
+        info_.fields.push_back({name,
+                                [member](Object& o, const ContentNode& n, LoadContext& ctx) {
                                     ReadContent(n, ctx, static_cast<T&>(o).*member);
-                                }});
+                                },
+                                CopyOf(member)});
         return *this;
     }
     template <auto Fn>
@@ -259,6 +262,16 @@ public:
     }
 
 private:
+    template <class M, class C>
+    static std::function<void(Object&, const Object&)> CopyOf(M C::*member) {
+        if constexpr (std::is_copy_assignable_v<M>) {
+            return [member](Object& to, const Object& from) {
+                static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+            };
+        } else {
+            return nullptr;  // a value that cannot be copied starts from its default
+        }
+    }
     TypeInfo& info_;
 };
 

@@ -1,0 +1,243 @@
+// Coins: watching, homing, touching, wandering and spinning; the coin flight and the score label.
+#include <gtest/gtest.h>
+
+#include "collectables/collectables.hpp"
+#include "collectables/floating_sprites.hpp"
+#include "flow/game_play_manager.hpp"
+#include "flow/services.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/time.hpp"
+#include "platform/scene/physics.hpp"
+#include "platform/scene/tween.hpp"
+#include "platform/scene/ui.hpp"
+#include "player/player_manager.hpp"
+#include "support/game_fixture.hpp"
+#include "ui/ui_home_manager.hpp"
+
+namespace sf::test {
+namespace {
+
+class CoinsTest : public ::testing::Test, public GameFixture {
+protected:
+    GamePlayManager* gate = nullptr;
+    UiHomeManager* home = nullptr;
+    GameObject* body = nullptr;
+    GameObject* target = nullptr;
+    Score score;
+    FloatingSpriteManager* flights = nullptr;
+    FloatingCoinPooler* coinPool = nullptr;
+
+    void SetUp() override {
+        rt.clock().fixedDeltaTime = 0.02f;
+        home = Add<UiHomeManager>("home");
+        gate = Add<GamePlayManager>("gate");
+        gate->uiHome = home;
+        gate->gameEvents = Add<GameEvents>("events");
+        GameObject* services = rt.world().CreateObject("services");
+        services->SetActive(false);
+        auto* flow = services->AddComponent<GameFlowService>();
+        flow->gamePlayManager = gate;
+        flow->gameEvents = gate->gameEvents;
+        services->SetActive(true);
+
+        // The body: a player root whose homing point is its own object, on layer 8.
+        body = rt.world().CreateObject("body");
+        body->SetLayer(8);
+        auto* reach = body->AddComponent<SphereCollider>();
+        reach->radius = 0.1f;
+        reach->SetIsTrigger(true);
+        reach->Refresh();
+        auto* rb = body->AddComponent<Rigidbody>();
+        auto* root = body->AddComponent<PlayerManager>();
+        root->collectiblesTarget = &body->transform();
+        root->rotationPivot = &body->transform();
+        root->rb = rb;
+        root->gamePlayManager = gate;
+        root->headHitsGround = Add<HeadHitsGround>("head");
+
+        GameObject* sprite = rt.world().CreateObject("coinSprite");
+        sprite->SetActive(false);
+        auto* fc = sprite->AddComponent<FloatingCoin>();
+        fc->speed = 10;
+        fc->score = &score;
+        GameObject* poolObject = rt.world().CreateObject("coinPool");
+        poolObject->SetActive(false);
+        coinPool = poolObject->AddComponent<FloatingCoinPooler>();
+        coinPool->pools = {{"CoinSprite", 2, fc}};
+        poolObject->SetActive(true);
+        GameObject* hud = rt.world().CreateObject("flights");
+        flights = hud->AddComponent<FloatingSpriteManager>();
+        GameObject* corner = rt.world().CreateObject("corner");
+        corner->transform().SetPosition({1000, 1800});
+        flights->totalCoinLocation = &corner->transform();
+    }
+    Collectable* CoinAt(Vector3 at) {
+        GameObject* c = rt.world().CreateObject("coin");
+        c->SetLayer(10);
+        c->transform().SetPosition(at);
+        c->AddComponent<SphereCollider>()->SetIsTrigger(true);
+        return c->AddComponent<Collectable>();
+    }
+    void Step() { rt.Frame(0.02f); }
+    // The first tap, with the body held where the test puts it.
+    void Play() {
+        home->TapToPlay();
+        body->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    }
+};
+
+TEST_F(CoinsTest, BeforeTheFirstTapACoinIgnoresABodyNearBy) {
+    Collectable* coin = CoinAt({10, 0});
+    body->transform().SetPosition({11, 0});
+    for (int i = 0; i < 10; ++i) Step();
+    EXPECT_FALSE(coin->playerFound());
+    Play();
+    Step();
+    EXPECT_TRUE(coin->playerFound());
+}
+
+TEST_F(CoinsTest, ABodyWithinReachStartsOneShrinkAndOneHomingAndHomingOutlastsTheReach) {
+    // Queries see bodies where the last physics step left them: each move takes a step to show.
+    Collectable* coin = CoinAt({10, 0});
+    Step();  // the coin starts
+    Play();
+    body->transform().SetPosition({13.4f, 0});  // outside 3.2 m, the body's own 0.1 m included
+    Step();
+    Step();
+    EXPECT_FALSE(coin->playerFound());
+    body->transform().SetPosition({13.0f, 0});
+    Step();
+    Step();
+    ASSERT_TRUE(coin->playerFound());
+    EXPECT_EQ(Tween::RunningOn(coin->gameObject()), 1);  // the shrink (no spin yet)
+    Step();
+    EXPECT_EQ(Tween::RunningOn(coin->gameObject()), 1);  // nothing new
+    body->transform().SetPosition({40, 0});
+    const float x = coin->transform().position().x;
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_GT(coin->transform().position().x, x);
+}
+
+TEST_F(CoinsTest, HomingStepsGrowByTheFrameTimeEachFrame) {
+    Collectable* coin = CoinAt({0, 0});
+    body->transform().SetPosition({3, 0});
+    Step();  // the physics world sees the body
+    Play();
+    // Frames of exactly one fixed step (d = 0.02 s). The first homing step (2d) runs inside the
+    // step that found the body; the second (4d) at the end of that frame; then one a frame.
+    std::vector<float> xs{coin->transform().position().x};
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        xs.push_back(coin->transform().position().x);
+    }
+    const float d = 0.02f;
+    EXPECT_NEAR(xs[1] - xs[0], 2 * d + 4 * d, 1e-5);
+    EXPECT_NEAR(xs[2] - xs[1], 6 * d, 1e-5);
+    EXPECT_NEAR(xs[3] - xs[2], 8 * d, 1e-5);
+}
+
+TEST_F(CoinsTest, ATouchSwitchesTheCoinOffAndItsSpriteAddsThePointWhenItsFlightEnds) {
+    Collectable* coin = CoinAt({0, 0});
+    coin->TriggerEntered(*body->GetComponent<Collider>());
+    EXPECT_FALSE(coin->gameObject().activeSelf());
+    EXPECT_EQ(score.Value(), 0);
+    // Speed 10: at the corner after 0.1 s, where it waits for the 0.3 s check.
+    for (int i = 0; i < 9; ++i) Step();
+    FloatingCoin* sprite = coinPool->PoolDictionary["CoinSprite"][1];  // rotated: the first is now last
+    EXPECT_NEAR(sprite->transform().position().x, 1000, 1e-3);
+    EXPECT_EQ(score.Value(), 0);
+    for (int i = 0; i < 8; ++i) Step();
+    EXPECT_EQ(score.Value(), 1);
+    EXPECT_FALSE(sprite->gameObject().activeSelf());
+}
+
+TEST_F(CoinsTest, EveryFlightCountsEvenWhenSpritesAreTakenOver) {
+    for (int i = 0; i < 3; ++i) flights->ShowSprite({static_cast<float>(i), 0});  // two sprites, three flights
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(score.Value(), 3);
+}
+
+TEST_F(CoinsTest, FlightsStandStillWhileTheClockIsStopped) {
+    flights->ShowSprite({0, 0});
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 60; ++i) Step();
+    EXPECT_EQ(score.Value(), 0);
+    Time::SetTimeScale(1);
+    for (int i = 0; i < 20; ++i) Step();
+    EXPECT_EQ(score.Value(), 1);
+}
+
+TEST_F(CoinsTest, TheScoreLabelShowsWholeScoresWithoutADecimalPoint) {
+    GameObject* label = rt.world().CreateObject("label");
+    auto* text = label->AddComponent<Text>();
+    text->SetText("-");
+    auto* manager = Add<ScoreManager>("score");
+    manager->score = &score;
+    manager->scoreNum = text;
+    score.SetValue(2);
+    Step();
+    EXPECT_EQ(text->GetText(), "-");  // not written at start
+    score.SetValue(3);
+    EXPECT_EQ(text->GetText(), "3");
+}
+
+TEST_F(CoinsTest, AWanderingCoinDriftsToDepthZeroAndNeverHomes) {
+    Random::Seed(7);
+    GameObject* c = rt.world().CreateObject("wanderer");
+    c->transform().SetPosition({0, 0, 5});
+    c->SetActive(false);
+    auto* w = c->AddComponent<CollectableDynamic>();
+    w->updatePathTimer = 1;
+    w->maxDistance = 2;
+    w->objectSpeed = 3;
+    c->SetActive(true);
+    Play();
+    body->transform().SetPosition({0.5f, 0});
+    float z = 5;
+    for (int i = 0; i < 30; ++i) {
+        Step();
+        EXPECT_LE(c->transform().position().z, z);
+        z = c->transform().position().z;
+    }
+    EXPECT_LT(z, 5);
+    EXPECT_FALSE(w->playerFound());
+    EXPECT_EQ(Tween::RunningOn(*c), 0);  // no spin either
+}
+
+TEST_F(CoinsTest, ACoinSpinsAFullTurnEveryTwoSecondsWhileHoming) {
+    Collectable* coin = CoinAt({0, 0});
+    std::vector<int> spinStarts;
+    bool spinning = false;
+    for (int step = 0; step < 260; ++step) {
+        if (step == 150) {
+            Play();
+            body->transform().SetPosition({1, 0});
+        }
+        const Quaternion before = coin->transform().rotation();
+        Step();
+        const Quaternion after = coin->transform().rotation();
+        const bool now = before.x != after.x || before.y != after.y || before.z != after.z || before.w != after.w;
+        if (now && !spinning) spinStarts.push_back(step);
+        spinning = now;
+    }
+    ASSERT_TRUE(coin->playerFound());
+    ASSERT_EQ(spinStarts.size(), 2u);  // at 2 s and at 4 s, the second while homing
+    EXPECT_NEAR(spinStarts[0], 100, 1);
+    EXPECT_NEAR(spinStarts[1] - spinStarts[0], 100, 1);
+}
+
+TEST_F(CoinsTest, ACornerDirectionIsZeroAtTheManagersOwnPosition) {
+    GameObject* m = rt.world().CreateObject("corners");
+    auto* corners = m->AddComponent<CornerManager>();
+    corners->player = &body->transform();
+    corners->rightCorner = &rt.world().CreateObject("r")->transform();
+    corners->leftCorner = &rt.world().CreateObject("l")->transform();
+    corners->leftCorner->SetPosition({-3, 4});
+    Step();
+    EXPECT_EQ(corners->DirectionToRightCorner().Length(), 0);
+    EXPECT_NEAR(corners->DirectionToLeftCorner().x, -0.6f, 1e-5);
+}
+
+}  // namespace
+}  // namespace sf::test
