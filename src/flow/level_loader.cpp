@@ -21,7 +21,14 @@ void LevelLoader::LoadSpecificLevel(int index) {
     Scenes::Load(index);
 }
 
-void LevelLoader::LoadNextLevel() { Scenes::Load(SaveData::Instance->GetLevel() + 1); }
+void LevelLoader::LoadNextLevel() {
+    // A saved number past the last level scene (the last finish stores one) opens the last scene,
+    // which shows its levels round again; a negative one opens the first level scene. The player
+    // is never left on the start-up scene.
+    const int last = Scenes::Count() - 1;
+    const int index = SaveData::Instance->GetLevel() + 1;
+    Scenes::Load(last < 1 ? index : (index < 1 ? 1 : (index > last ? last : index)));
+}
 
 SF_REGISTER(LevelLoader) {
     t.Field("manualLoad", &LevelLoader::manualLoad)

@@ -23,7 +23,9 @@ protected:
 
 TEST_F(SceneNumberingTest, StartUpOpensTheSceneOfTheSavedLevel) {
     struct Case { int savedLevel; int expectedIndex; };
-    for (Case c : {Case{1, 2}, Case{0, 1}, Case{5, 6}, Case{9, 10}}) {
+    // Past the last level scene the last one opens (it shows the levels round again); below
+    // level 0 the first level scene opens.
+    for (Case c : {Case{1, 2}, Case{0, 1}, Case{5, 6}, Case{9, 10}, Case{10, 10}, Case{25, 10}, Case{-3, 1}}) {
         Prefs::SetInt(PrefKeys::LEVEL, c.savedLevel);
         std::string error;
         ASSERT_TRUE(rt.LoadScene(0, &error)) << error;
