@@ -1,5 +1,6 @@
 #include "game_app.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/storage/key_value_store.hpp"
+#include "player/player_manager.hpp"
 #include "player/value_assets.hpp"
 #include "scripted_input.hpp"
 #include "window_loop.hpp"
@@ -28,12 +30,25 @@ std::string RunSummary::ToJson() const {
 
 namespace {
 
-// Counts round ends in whatever level scene is loaded.
+// Counts round ends in whatever level scene is loaded, and how far the player body travels.
 class RoundWatcher : public RuntimeSystem {
 public:
     int won = 0, lost = 0;
     bool ended = false;
+    double distance = 0;
+    void LateFrame(float) override {
+        PlayerManager* player = PlayerManager::Instance.Get();
+        if (!player) {
+            hasLast_ = false;
+            return;
+        }
+        const Vector3 p = player->transform().position();
+        if (hasLast_) distance += std::hypot(p.x - last_.x, p.y - last_.y);
+        last_ = p;
+        hasLast_ = true;
+    }
     void SceneLoaded() override {
+        hasLast_ = false;
         if (GameEvents* ge = CurrentWorld().FindComponent<GameEvents>(true)) {
             ge->OnPlayerWon.Add(ge, [this] {
                 ++won;
@@ -45,6 +60,10 @@ public:
             });
         }
     }
+
+private:
+    Vector3 last_;
+    bool hasLast_ = false;
 };
 
 template <class T>
@@ -113,6 +132,7 @@ int RunGame(const AppOptions& o) {
     s.roundsWon = watcher.won;
     s.roundsLost = watcher.lost;
     s.sceneLoads = static_cast<int>(rt.SceneLoads());
+    s.distance = static_cast<float>(watcher.distance);
     const ServiceCounts counts = CountServices(rt);
     s.soundsPlayed = counts.soundsPlayed;
     s.analyticsEvents = counts.analyticsEvents;
