@@ -14,7 +14,7 @@
 #include "platform/storage/key_value_store.hpp"
 #include "player/player_manager.hpp"
 #include "player/value_assets.hpp"
-#include "scripted_input.hpp"
+#include "platform/core/scripted_input.hpp"
 #include "window_loop.hpp"
 #include "services_setup.hpp"
 

@@ -8,7 +8,7 @@
 #include "platform/render/window.hpp"
 #include "platform/scene/drawing.hpp"
 #include "platform/scene/screen.hpp"
-#include "scripted_input.hpp"
+#include "platform/core/scripted_input.hpp"
 
 namespace sf {
 

@@ -16,6 +16,10 @@ class World;
 // from the chain of parents when asked.
 class Transform final : public Component {
 public:
+    // Room for a few children up front: effects re-parented to spawn points during play then
+    // cost no allocation.
+    Transform() { children_.reserve(8); }
+
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }

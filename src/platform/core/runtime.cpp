@@ -190,7 +190,7 @@ GameObject* Instantiate(GameObject& original, Transform* parent) {
         to.SetPositionAndRotation(from.position(), from.rotation());
         to.SetLocalScale(from.lossyScale());
     }
-    rt.world().Adopt(std::move(objects), rt.world().CurrentScene());
+    rt.world().Adopt(std::move(objects), rt.world().CurrentScene(), true);
     return root;
 }
 

@@ -60,7 +60,7 @@ void World::OnComponentAttached(Component* c) {
     if (c->gameObject().activeInHierarchy()) Activate(c);
 }
 
-void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene) {
+void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene, bool setUpInactive) {
     std::vector<GameObject*> adopted;
     adopted.reserve(objects.size());
     for (auto& o : objects) {
@@ -87,9 +87,10 @@ void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene
         }
     }
     std::stable_sort(fresh.begin(), fresh.end(), RunsBefore);
-    // Set-up of every active component, then the activation notifications.
+    // Set-up of every active component (of every one, for a copy made during play), then the
+    // activation notifications.
     for (Component* c : fresh) {
-        if (!c->IsAlive() || c->setUp_ || !c->gameObject().activeInHierarchy()) continue;
+        if (!c->IsAlive() || c->setUp_ || (!setUpInactive && !c->gameObject().activeInHierarchy())) continue;
         c->setUp_ = true;
         c->SetUp();
     }
@@ -170,7 +171,8 @@ void World::OnActiveChanged(GameObject& root, bool wasActiveInHierarchy) {
 void World::RunPendingStarts() {
     while (!pendingStarts_.empty()) {
         startBatch_.swap(pendingStarts_);
-        std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+        // (order, creation) is a total order, so a plain sort keeps it, with no buffer to allocate.
+        std::sort(startBatch_.begin(), startBatch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
             const Component* x = a.Raw();
             const Component* y = b.Raw();
             if (x->ExecutionOrder() != y->ExecutionOrder()) return x->ExecutionOrder() < y->ExecutionOrder();

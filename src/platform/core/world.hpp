@@ -52,7 +52,9 @@ public:
 
     // Content loading: takes freshly made objects (not yet live), registers them and runs
     // set-up, then activation notifications, for every active one.
-    void Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene);
+    // set-up, then activation notifications, for every active one. A copy made during play is
+    // set up whole at once, switched-off parts included, so that using it later costs nothing.
+    void Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene, bool setUpInactive = false);
     Scene* AddScene(std::string name, std::string path, int buildIndex);
     Scene* CurrentScene() const { return current_; }
     Scene* PersistentScene() const { return persistent_.get(); }

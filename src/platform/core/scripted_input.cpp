@@ -1,4 +1,4 @@
-#include "scripted_input.hpp"
+#include "platform/core/scripted_input.hpp"
 
 #include <algorithm>
 #include <fstream>
