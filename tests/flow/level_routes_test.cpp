@@ -50,6 +50,18 @@ TEST_P(LevelRouteTest, TheRouteReachesTheFinishAndTheRoundIsWonOnce) {
     EXPECT_EQ(Label(run, "winScore"), FormatGeneral(score->Value()));
     EXPECT_EQ(Label(run, "winLevel"), std::to_string(shown->number));
     EXPECT_TRUE(run.Find("winPanel")->activeSelf());
+
+    // The win panel's button opens the next level (after the last, the first comes round again).
+    run.TapDown("nextButton");
+    run.Step();
+    run.TapUp("nextButton");
+    for (int i = 0; i < 5; ++i) run.Step();
+    const int next = (level + 1) % 10;
+    GameObject* shownRoot = run.Find(("level" + std::to_string(next)).c_str());
+    ASSERT_NE(shownRoot, nullptr);
+    EXPECT_TRUE(shownRoot->activeSelf()) << "after level " << level;
+    EXPECT_EQ(Label(run, "levelNumber"), std::to_string(next + 1));
+    EXPECT_TRUE(run.Find("homePanel")->activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelRouteTest, ::testing::Range(0, 10),
