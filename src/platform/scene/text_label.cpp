@@ -20,6 +20,18 @@ std::filesystem::path ResolveFont(const std::string& font, bool bold) {
     return file.empty() ? Renderer::FindDefaultFont(false) : file;
 }
 
+FontId LoadTextFont(Renderer& r, const std::string& font, bool bold, int pixels, const GameObject& owner, bool& reported) {
+    const std::filesystem::path file = ResolveFont(font, bold);
+    std::string error;
+    const FontId id = file.empty() ? kNoFont : r.LoadFont(file, pixels, &error);
+    if (id == kNoFont && !reported) {
+        reported = true;
+        Log::Error("text on '" + owner.name() + "': " +
+                   (file.empty() ? std::string("no font: DejaVu Sans is not installed and no font is set") : error));
+    }
+    return id;
+}
+
 void TextLabel::LoadResources(Renderer& r) {
     MarkLoaded(&r);
     _font = kNoFont;
@@ -42,22 +54,10 @@ void TextLabel::Draw(DrawContext& ctx) {
     if (pixels != _fontPixels) {
         // At the first draw and when the zoom changes, not every frame.
         _fontPixels = pixels;
-        std::filesystem::path file = ResolveFont(font, bold);
-        std::string error;
-        _font = file.empty() ? kNoFont : ctx.renderer.LoadFont(file, pixels, &error);
-        if (_font == kNoFont && !_reported) {
-            _reported = true;
-            Log::Error(
-                "text on '" + gameObject().name() + "': " +
-                (file.empty()
-                     ? std::string("no font: DejaVu Sans is not installed and no font is set")
-                     : error));
-        }
+        _font = LoadTextFont(ctx.renderer, font, bold, pixels, gameObject(), _reported);
     }
     if (_font == kNoFont) return;
-    const TextAlign align = alignment == TextAnchor::Left    ? TextAlign::Left
-                            : alignment == TextAnchor::Right ? TextAlign::Right
-                                                             : TextAlign::Center;
+    const TextAlign align = ToTextAlign(alignment);
     const Vec2i measured = ctx.renderer.MeasureText(_font, text, align);
     _drawnSize =
         Vector3{static_cast<float>(measured.x), static_cast<float>(measured.y), 0} * stretch;

@@ -13,6 +13,10 @@
 
 namespace sf {
 
+TextAlign ToTextAlign(TextAnchor anchor) {
+    return anchor == TextAnchor::Left ? TextAlign::Left : (anchor == TextAnchor::Right ? TextAlign::Right : TextAlign::Center);
+}
+
 // ---- Canvas ----------------------------------------------------------------------------------
 
 float Canvas::ScaleFactor() const {
@@ -258,23 +262,10 @@ void Text::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
     if (pixels != _fontPixels) {
         // Done at the first draw and when the screen or the scale changes, not every frame.
         _fontPixels = pixels;
-        std::filesystem::path file = ResolveFont(font, bold);
-        std::string error;
-        _font = file.empty() ? kNoFont : r.LoadFont(file, pixels, &error);
-        if (_font == kNoFont && !_reported) {
-            _reported = true;
-            Log::Error(
-                "text on '" + gameObject().name() + "': " +
-                (file.empty()
-                     ? std::string("no font: DejaVu Sans is not installed and no font is set")
-                     : error));
-        }
+        _font = LoadTextFont(r, font, bold, pixels, gameObject(), _reported);
     }
     if (_font == kNoFont) return;
-    const TextAlign align = alignment == TextAnchor::Left    ? TextAlign::Left
-                            : alignment == TextAnchor::Right ? TextAlign::Right
-                                                             : TextAlign::Center;
-    r.DrawText(_font, text, rect.x, rect.y, rect.w, rect.h, color, align, stretch);
+    r.DrawText(_font, text, rect.x, rect.y, rect.w, rect.h, color, ToTextAlign(alignment), stretch);
 }
 
 // ---- Button and joystick

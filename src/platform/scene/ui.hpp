@@ -28,6 +28,11 @@ class LoadContext;
 // The font file for a text: `font` (relative to the content folder) when set, else the
 // project's font, else the system's DejaVu Sans (bold when asked); empty when none is found.
 std::filesystem::path ResolveFont(const std::string& font, bool bold);
+// Loads that font at `pixels` for the text on `owner`; when there is none it says so once
+// (`reported` remembers) and gives kNoFont.
+FontId LoadTextFont(Renderer& r, const std::string& font, bool bold, int pixels, const GameObject& owner, bool& reported);
+enum class TextAnchor : std::uint8_t;
+TextAlign ToTextAlign(TextAnchor anchor);
 
 // What a UI element receives with a pointer notification. Positions are screen pixels from
 // the bottom-left corner.
