@@ -132,6 +132,15 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, std::string& out) {
     out = j.get<std::string>();
 }
 
+void ReadContent(const ContentNode& n, LoadContext& ctx, Key& out) {
+    std::string name;
+    ReadContent(n, ctx, name);
+    out = KeyFromName(name);
+    if (out == Key::Unknown)
+        ctx.Fail("unknown key \"" + name + "\" (a letter \"A\".. \"Z\", a digit \"Num0\".. \"Num9\", \"Space\", "
+                 "\"Return\", \"Escape\", \"LeftShift\", \"UpArrow\", \"F1\", ...)");
+}
+
 void ReadContent(const ContentNode& n, LoadContext& ctx, Vector3& out) {
     const json& j = J(n);
     if (!j.is_array() || j.size() < 2 || j.size() > 3)

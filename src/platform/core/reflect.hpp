@@ -23,6 +23,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/input.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
@@ -63,6 +64,7 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, std::string& out);
 void ReadContent(const ContentNode& n, LoadContext& ctx, Vector3& out);     // [x, y] or [x, y, z]
 void ReadContent(const ContentNode& n, LoadContext& ctx, Quaternion& out);  // degrees about z, or [x, y, z] Euler degrees
 void ReadContent(const ContentNode& n, LoadContext& ctx, Color& out);       // [r, g, b(, a)] 0..1 or "#RRGGBB(AA)"
+void ReadContent(const ContentNode& n, LoadContext& ctx, Key& out);         // its name: "K", "Space", "LeftShift"
 
 // Reference and shape helpers that the templates below use.
 [[noreturn]] void ContentFail(LoadContext& ctx, const std::string& message);

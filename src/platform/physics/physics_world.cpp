@@ -98,10 +98,6 @@ std::uint64_t PairKey(ShapeId a, ShapeId b) {
     return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint64_t>(b);
 }
 
-bool IsExitKind(ContactEventKind k) {
-    return k == ContactEventKind::TriggerExit || k == ContactEventKind::CollisionEnd;
-}
-
 // Convex hull of up to kMaxPolygonPoints points (Andrew's monotone chain), counter-clockwise,
 // collinear points dropped. Returns the hull size.
 int ConvexHull(const b2Vec2* in, int n, b2Vec2* hull) {
@@ -249,6 +245,25 @@ public:
     }
 };
 
+class PointQuery : public b2QueryCallback {
+public:
+    b2Vec2 point{};
+    std::uint32_t mask = 0;
+    std::uint32_t stamp = 0;
+    ShapeId* out = nullptr;
+    int capacity = 0;
+    int count = 0;
+
+    bool ReportFixture(b2Fixture* f) override {
+        const ShapeRec* s = ShapeOf(f);
+        if (((mask >> s->layer) & 1u) == 0 || s->queryStamp == stamp) return true;
+        if (!f->TestPoint(point)) return true;
+        s->queryStamp = stamp;
+        out[count++] = s->id;
+        return count < capacity;
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -323,6 +338,14 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextSeq = 1;
     mutable std::uint32_t queryStamp = 0;
     bool reuseCallbacks = false;
+
+    // A fresh mark for the shapes that one query has reported.
+    void NextQueryStamp() {
+        if (++queryStamp == 0) {  // the stamp wrapped: forget every old mark
+            for (auto& [id, s] : shapes) s.queryStamp = 0;
+            queryStamp = 1;
+        }
+    }
 
     std::vector<Pair> touching;  // sorted by key: pairs touching after the last Step
     std::vector<Pair> current;   // scratch: pairs touching now
@@ -1034,10 +1057,7 @@ int PhysicsWorld::OverlapCircle(Vector3 centre, float radius, std::uint32_t laye
     }
     if (capacity == 0 || layerMask == 0) return 0;
 
-    if (++m.queryStamp == 0) {  // the stamp wrapped: forget every old mark
-        for (auto& [id, s] : m.shapes) s.queryStamp = 0;
-        m.queryStamp = 1;
-    }
+    m.NextQueryStamp();
     OverlapQuery q;
     q.circle.m_p.SetZero();
     q.circle.m_radius = radius;
@@ -1049,6 +1069,33 @@ int PhysicsWorld::OverlapCircle(Vector3 centre, float radius, std::uint32_t laye
     b2AABB box;
     box.lowerBound = ToB2(centre) - b2Vec2(radius, radius);
     box.upperBound = ToB2(centre) + b2Vec2(radius, radius);
+    m.world.QueryAABB(&q, box);
+    return q.count;
+}
+
+int PhysicsWorld::OverlapPoint(Vector3 point, std::uint32_t layerMask, ShapeId* out,
+                               int capacity) const {
+    Impl& m = *impl_;
+    if (!Finite(point)) {
+        Fail("OverlapPoint", "point (" + Num(point.x) + ", " + Num(point.y) + ") is not usable");
+        return 0;
+    }
+    if (capacity < 0 || (capacity > 0 && out == nullptr)) {
+        Fail("OverlapPoint", "no room for results (capacity " + std::to_string(capacity) + ")");
+        return 0;
+    }
+    if (capacity == 0 || layerMask == 0) return 0;
+
+    m.NextQueryStamp();
+    PointQuery q;
+    q.point = ToB2(point);
+    q.mask = layerMask;
+    q.stamp = m.queryStamp;
+    q.out = out;
+    q.capacity = capacity;
+    b2AABB box;
+    box.lowerBound = q.point - b2Vec2(b2_epsilon, b2_epsilon);
+    box.upperBound = q.point + b2Vec2(b2_epsilon, b2_epsilon);
     m.world.QueryAABB(&q, box);
     return q.count;
 }

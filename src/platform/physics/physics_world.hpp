@@ -218,6 +218,10 @@ public:
     int OverlapCircle(Vector3 centre, float radius, std::uint32_t layerMask, ShapeId* out,
                       int capacity) const;
 
+    // Shapes whose layer bit is set in layerMask and which contain the point (triggers included,
+    // disabled bodies not), written to `out` as OverlapCircle does.
+    int OverlapPoint(Vector3 point, std::uint32_t layerMask, ShapeId* out, int capacity) const;
+
     int BodyCount() const;
     int ShapeCount() const;
 

@@ -4,6 +4,8 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
+#include "platform/scene/camera.hpp"
+#include "platform/scene/physics_system.hpp"
 
 namespace sf {
 
@@ -31,6 +33,11 @@ std::unique_ptr<RuntimeSystem> MakeEventSystem(Runtime& rt) {
     return std::make_unique<UiEventSystem>(rt);
 }
 [[maybe_unused]] const bool kRegistered = RegisterRuntimeSystem(290, &MakeEventSystem);
+
+std::unique_ptr<RuntimeSystem> MakeColliderPointerSystem(Runtime& rt) {
+    return std::make_unique<ColliderPointerSystem>(rt);
+}
+[[maybe_unused]] const bool kColliderPointerRegistered = RegisterRuntimeSystem(295, &MakeColliderPointerSystem);
 
 }  // namespace
 
@@ -142,6 +149,80 @@ void UiEventSystem::PointerPhase() {
         for (const PointerState& p : rt_.input().pointers())
             present = present || (p.id == s.id && p.down);
         if (!present) s = Slot{};
+    }
+}
+
+// ---- ColliderPointerSystem ---------------------------------------------------------------------
+
+void ColliderPointerSystem::SceneLoaded() {
+    pointer_ = -1;
+    over_ = nullptr;
+    pressed_ = nullptr;
+}
+
+GameObject* ColliderPointerSystem::Raycast(float x, float y) {
+    Camera* camera = Camera::Main();
+    PhysicsSystem* physics = PhysicsSystem::Current();
+    if (!camera || !physics) return nullptr;
+    const Vector3 at = camera->ScreenToWorldPoint({x, y, 0});
+    const float cameraZ = camera->transform().position().z;
+
+    GameObject* best = nullptr;
+    float bestDistance = 0;
+    for (PhysicsFamily family : {PhysicsFamily::Standard, PhysicsFamily::Flat}) {
+        std::array<Collider*, 16> found{};
+        const int n = physics->Scene(family).OverlapPoint(at, ~0u, found.data(), static_cast<int>(found.size()));
+        for (int i = 0; i < n; ++i) {
+            GameObject& obj = found[i]->gameObject();
+            const float distance = obj.transform().position().z - cameraZ;
+            if (!best || distance < bestDistance) {
+                best = &obj;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+void ColliderPointerSystem::PointerPhase() {
+    const PointerState* p = nullptr;
+    for (const PointerState& s : rt_.input().pointers())
+        if (s.id >= 0 && s.id == pointer_) p = &s;
+    if (!p) {  // the followed pointer is gone (or there was none): follow the next press
+        pointer_ = -1;
+        over_ = nullptr;
+        pressed_ = nullptr;
+        for (const PointerState& s : rt_.input().pointers())
+            if (s.id >= 0 && s.wentDown) {
+                p = &s;
+                pointer_ = s.id;
+                break;
+            }
+    }
+    if (!p) return;
+
+    GameObject* hit = Raycast(p->x, p->y);
+    if (hit != over_.Get()) {
+        Notify(over_.Get(), false, [](Component& c) { c.MouseExit(); });
+        over_ = hit;
+        Notify(hit, false, [](Component& c) { c.MouseEnter(); });
+    }
+    if (p->wentDown) {
+        pressed_ = hit;
+        Notify(hit, false, [](Component& c) { c.MouseDown(); });
+    } else if (p->down) {
+        Notify(pressed_.Get(), false, [](Component& c) { c.MouseDrag(); });
+    }
+    Notify(over_.Get(), false, [](Component& c) { c.MouseOver(); });
+
+    if (p->wentUp) {
+        GameObject* pressed = pressed_.Get();
+        Notify(pressed, false, [](Component& c) { c.MouseUp(); });
+        if (pressed && pressed == hit) Notify(pressed, false, [](Component& c) { c.MouseUpAsButton(); });
+        Notify(over_.Get(), false, [](Component& c) { c.MouseExit(); });
+        pointer_ = -1;
+        over_ = nullptr;
+        pressed_ = nullptr;
     }
 }
 

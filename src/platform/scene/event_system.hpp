@@ -53,4 +53,33 @@ class UiEventSystem : public RuntimeSystem {
     std::vector<GameObject*> targets_;  // reused scratch: selected elements of this frame
 };
 
+// Pointer notifications on colliders (MouseDown, MouseUp, MouseUpAsButton, MouseEnter,
+// MouseOver, MouseDrag, MouseExit), as a phone gives them: one pointer, the first to go down
+// (the mouse or the first touch), is followed until it lifts. Its screen point is turned into a
+// world point through the main camera and the colliders of both physics families that contain
+// it (triggers included) are found; the one nearest the camera is the one under the pointer.
+//
+// - The press goes to the collider under the pointer (MouseDown) and that collider is held.
+// - While the pointer is down: entering a collider sends MouseEnter, every frame over it sends
+//   MouseOver, leaving it sends MouseExit; the held collider hears MouseDrag on every frame
+//   after the press.
+// - The release sends MouseUp to the held collider wherever the pointer is, and MouseUpAsButton
+//   too when it lifts over that same collider; the pointer then leaves (MouseExit).
+// UI elements do not stop these: a tap on a button over a collider reaches both.
+// Notifications go to every live component of the collider's object.
+class ColliderPointerSystem : public RuntimeSystem {
+  public:
+    explicit ColliderPointerSystem(Runtime& rt) : rt_(rt) {}
+    void PointerPhase() override;
+    void SceneLoaded() override;
+
+    // The object of the collider under a screen point, or null.
+    GameObject* Raycast(float x, float y);
+
+  private:
+    Runtime& rt_;
+    int pointer_ = -1;  // the followed pointer, -1 for none
+    Ref<GameObject> over_, pressed_;
+};
+
 }  // namespace sf

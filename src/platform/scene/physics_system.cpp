@@ -384,6 +384,15 @@ void PhysicsScene::Dispatch() {
 
 int PhysicsScene::Overlap(Vector3 centre, float radius, std::uint32_t mask, Collider** out, int capacity) {
     const int found = world_->OverlapCircle(Planar(centre), radius, mask, overlap_.data(), static_cast<int>(overlap_.size()));
+    return FoundColliders(found, out, capacity);
+}
+
+int PhysicsScene::OverlapPoint(Vector3 point, std::uint32_t mask, Collider** out, int capacity) {
+    const int found = world_->OverlapPoint(Planar(point), mask, overlap_.data(), static_cast<int>(overlap_.size()));
+    return FoundColliders(found, out, capacity);
+}
+
+int PhysicsScene::FoundColliders(int found, Collider** out, int capacity) const {
     int n = 0;
     for (int i = 0; i < found && n < capacity; ++i) {
         auto* c = static_cast<Collider*>(world_->ShapeUser(overlap_[i]));
@@ -391,6 +400,7 @@ int PhysicsScene::Overlap(Vector3 centre, float radius, std::uint32_t mask, Coll
     }
     return n;
 }
+
 
 // ---- PhysicsSystem ----------------------------------------------------------------------------
 

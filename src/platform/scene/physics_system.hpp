@@ -27,6 +27,8 @@ public:
 
     void Step(float dt);
     int Overlap(Vector3 centre, float radius, std::uint32_t mask, Collider** out, int capacity);
+    // Colliders (triggers included) whose shapes contain the point, as the last step left them.
+    int OverlapPoint(Vector3 point, std::uint32_t mask, Collider** out, int capacity);
 
     // The shape as the world holds it, in the space of `body`'s object.
     void Configure(const ProjectSettings& project);
@@ -39,6 +41,7 @@ private:
     void Dispatch();
     void Deliver(const ContactEvent& e, Collider& self, Collider& other, bool selfIsA);
     Rigidbody* FindBodyFor(const Collider& c) const;
+    int FoundColliders(int found, Collider** out, int capacity) const;  // from overlap_
 
     PhysicsFamily family_;
     std::unique_ptr<PhysicsWorld> world_;

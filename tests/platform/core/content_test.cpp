@@ -27,6 +27,7 @@ public:
     std::vector<Ref<Transform>> points;
     Ref<TestValue> value;
     BoundEvent onPing;
+    Key key = Key::Unknown;
     int added = 0;
     void Add(int n) { added += n; }
     void Reset() { added = 0; }
@@ -53,7 +54,8 @@ SF_REGISTER(Probe) {
         .Field("pivot", &Probe::pivot)
         .Field("points", &Probe::points)
         .Field("value", &Probe::value)
-        .Field("onPing", &Probe::onPing);
+        .Field("onPing", &Probe::onPing)
+        .Field("key", &Probe::key);
     t.Operation<&Probe::Add>("Add").Operation<&Probe::Reset>("Reset");
 }
 SF_REGISTER(Recorder) { t.Field("label", &Recorder::label); }
@@ -93,7 +95,7 @@ private:
 const char* kGoodScene = R"({"objects": [
   {"id": "a", "name": "Alpha", "tag": "Player", "layer": "Player", "position": [1, 2], "rotation": 90,
    "components": [{"type": "Probe", "speed": 1.5, "count": 3, "flag": true, "text": "hi", "offset": [1, 2, 3],
-                   "tint": "#ff000080", "other": {"ref": "b"}, "pivot": {"ref": "b/kid"},
+                   "tint": "#ff000080", "key": "LeftShift", "other": {"ref": "b"}, "pivot": {"ref": "b/kid"},
                    "points": [{"ref": "a"}, {"ref": "b"}], "value": {"asset": "value"},
                    "onPing": [{"target": {"ref": "b"}, "component": "Probe", "call": "Add", "arg": 4},
                               {"target": {"ref": "b"}, "call": "SetActive", "arg": false}]}]},
@@ -131,6 +133,7 @@ TEST_F(ContentTest, AGoodSceneLoadsWithItsValuesAndReferences) {
     EXPECT_EQ(p->text, "hi");
     EXPECT_EQ(p->offset, (Vector3{1, 2, 3}));
     EXPECT_NEAR(p->tint.a, 128.f / 255.f, 1e-6);
+    EXPECT_EQ(p->key, Key::LeftShift);
     EXPECT_EQ(p->other.Get(), b->GetComponent<Probe>());
     EXPECT_EQ(p->pivot.Get(), &rt.world().FindObjectByContentId("b/kid")->transform());
     ASSERT_EQ(p->points.size(), 2u);
@@ -176,6 +179,9 @@ TEST_F(ContentTest, BrokenContentIsRefusedWithAMessageNamingFileObjectAndField) 
         {"wrong element type",
          {{"scenes/a.json", R"({"objects": [{"id": "a", "components": [{"type": "Probe", "points": [{"ref": "a"}, 3]}]}]})"}},
          {"field 'points[1]'", "expected a reference"}},
+        {"unknown key name",
+         {{"scenes/a.json", R"({"objects": [{"id": "a", "components": [{"type": "Probe", "key": "Hyper"}]}]})"}},
+         {"object 'a'", "field 'key'", "unknown key \"Hyper\""}},
         {"dangling reference",
          {{"scenes/a.json", R"({"objects": [{"id": "a", "components": [{"type": "Probe", "other": {"ref": "ghost"}}]}]})"}},
          {"scenes/a.json", "object 'a'", "field 'other'", "'ghost'"}},

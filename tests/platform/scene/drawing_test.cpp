@@ -278,8 +278,12 @@ TEST(WorldDrawing, AWorldLabelIsPlacedByItsAlignment) {
         f.Frames(1);
         const Lit lit = WhiteIn(f, 215, 265);
         ASSERT_GT(lit.count, 20);
-        if (c.expectLeftNear >= 0) EXPECT_NEAR(lit.left, c.expectLeftNear, 6);
-        if (c.expectRightNear >= 0) EXPECT_NEAR(lit.right, c.expectRightNear, 6);
+        if (c.expectLeftNear >= 0) {
+            EXPECT_NEAR(lit.left, c.expectLeftNear, 6);
+        }
+        if (c.expectRightNear >= 0) {
+            EXPECT_NEAR(lit.right, c.expectRightNear, 6);
+        }
         const Bounds b = label->WorldBounds();
         EXPECT_GT(b.size().x, 0.5f);
         EXPECT_NEAR(b.size().y, 1.f, 0.3f);

@@ -87,7 +87,9 @@ TEST(TweenPunch, SpringsOutTowardTheSizeAndSettlesWhereItBegan) {
     for (int i = 0; i < 4; ++i) {
         f.Frames(1, kDt);
         peak = std::max(peak, f.t.localScale().x);
-        if (i < 3) EXPECT_GT(f.t.localScale().x, 1.f) << "frame " << i;
+        if (i < 3) {
+            EXPECT_GT(f.t.localScale().x, 1.f) << "frame " << i;
+        }
     }
     EXPECT_GT(peak, 1.05f);
     EXPECT_LE(peak, 1.1f + 1e-5f);
