@@ -29,10 +29,12 @@ GameRun RunGame(const std::string& env, const std::string& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-// The summary is the last JSON object of standard output.
+// The summary is the last JSON object of standard output (a closing line may follow it).
 nlohmann::json Summary(const std::string& output) {
     const auto at = output.rfind("\n{");
-    return nlohmann::json::parse(at == std::string::npos ? output : output.substr(at + 1));
+    const std::string from = at == std::string::npos ? output : output.substr(at + 1);
+    const auto end = from.find("\n}");
+    return nlohmann::json::parse(end == std::string::npos ? from : from.substr(0, end + 2));
 }
 
 class GameSoundTest : public ::testing::Test {
@@ -57,6 +59,24 @@ TEST_F(GameSoundTest, AHeadlessRunPlaysItsSoundsWithoutErrorsAndKeepsItsEventsIn
     std::size_t progression = 0;
     for (const auto& e : outbox->Peek(10000)) progression += e.kind == "progression" ? 1 : 0;
     EXPECT_EQ(progression, summary.at("analyticsEvents").get<std::size_t>());
+}
+
+TEST_F(GameSoundTest, AWonRoundSoundsItsTapBouncesCoinsAndFinish) {
+    // The recorded route of the first level, played from its first frame to the finish.
+    const std::string route = SF_CONTENT_DIR "/../tests/flow/data/routes/level1.json";
+    const GameRun r = RunGame("SF_ANALYTICS_ENDPOINT= SF_ANALYTICS_KEY=",
+                              "--headless --level 1 --input " + route + " --content " SF_CONTENT_DIR
+                              " --save-dir " + dir_.path().string() + " --summary -");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
+    const auto summary = Summary(r.output);
+    ASSERT_EQ(summary.at("roundsWon").get<int>(), 1) << r.output;
+    const int bounces = static_cast<int>(summary.at("bounces").get<float>());
+    const int coins = static_cast<int>(summary.at("score").get<float>());
+    ASSERT_GT(bounces, 0);
+    ASSERT_GT(coins, 0);
+    // The ambience and the tap, every bounce's puff or burst, every coin and the finish.
+    EXPECT_GE(summary.at("soundsPlayed").get<int>(), 2 + bounces + coins + 1);
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ bool Physics::ReuseCollisionCallbacks() {
 PhysicsScene::PhysicsScene(PhysicsFamily family) : family_(family), world_(std::make_unique<PhysicsWorld>()) {
     bodies_.reserve(64);
     colliders_.reserve(256);
+    orphans_.reserve(16);
 }
 
 void PhysicsScene::Configure(const ProjectSettings& project) {
@@ -170,14 +171,23 @@ void PhysicsScene::AddBody(Rigidbody& rb) {
 void PhysicsScene::RemoveBody(Rigidbody& rb) {
     if (rb._scene != this) return;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
-    std::vector<Collider*> held;
     for (Collider* c : colliders_)
-        if (c->_rigidbody == &rb) held.push_back(c);
-    for (Collider* c : held) Detach(*c);
+        if (c->_rigidbody == &rb) {
+            Detach(*c);
+            // Re-attached (to a body higher up, or static) before the next step. Most often the
+            // body goes because its object is switched off or destroyed, and the colliders go
+            // with it a moment later: they are never attached again.
+            orphans_.push_back(c);
+        }
     world_->DestroyBody(rb._body);
     rb._body = kNoId;
     rb._scene = nullptr;
-    for (Collider* c : held) Attach(*c);  // to a body higher up, or static
+}
+
+void PhysicsScene::AttachOrphans() {
+    for (Collider* c : orphans_)
+        if (c->_scene == this && c->_shape == kNoId && c->_staticBody == kNoId) Attach(*c);
+    orphans_.clear();
 }
 
 void PhysicsScene::AddCollider(Collider& c) {
@@ -190,6 +200,7 @@ void PhysicsScene::AddCollider(Collider& c) {
 void PhysicsScene::RemoveCollider(Collider& c) {
     if (c._scene != this) return;
     Detach(c);
+    orphans_.erase(std::remove(orphans_.begin(), orphans_.end(), &c), orphans_.end());
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
     c._scene = nullptr;
 }
@@ -255,6 +266,7 @@ void PhysicsScene::Detach(Collider& c) {
 }
 
 void PhysicsScene::SyncBeforeStep() {
+    AttachOrphans();
     for (Rigidbody* rb : bodies_) {
         const Transform& t = rb->transform();
         const Vector3 p = Planar(t.position());
@@ -383,11 +395,13 @@ void PhysicsScene::Dispatch() {
 }
 
 int PhysicsScene::Overlap(Vector3 centre, float radius, std::uint32_t mask, Collider** out, int capacity) {
+    AttachOrphans();
     const int found = world_->OverlapCircle(Planar(centre), radius, mask, overlap_.data(), static_cast<int>(overlap_.size()));
     return FoundColliders(found, out, capacity);
 }
 
 int PhysicsScene::OverlapPoint(Vector3 point, std::uint32_t mask, Collider** out, int capacity) {
+    AttachOrphans();
     const int found = world_->OverlapPoint(Planar(point), mask, overlap_.data(), static_cast<int>(overlap_.size()));
     return FoundColliders(found, out, capacity);
 }

@@ -36,6 +36,7 @@ public:
 private:
     void Attach(Collider& c);
     void Detach(Collider& c);
+    void AttachOrphans();  // colliders whose body went away
     void SyncBeforeStep();
     void SyncAfterStep();
     void Dispatch();
@@ -48,6 +49,7 @@ private:
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> scratch_;
+    std::vector<Collider*> orphans_;  // held by a removed body, not yet attached again
     Collision collision_;  // reused when callbacks may share one object
     std::array<ShapeId, 256> overlap_{};
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/scene/physics.hpp"
 #include "platform/scene/physics_system.hpp"
@@ -296,6 +297,41 @@ TEST_F(PhysicsComponentsTest, AColliderDestroyedInsideAHookIsNotReportedAgain) {
     // The mouth is told first (its collider is older) and eats the ball before the ball's turn.
     EXPECT_EQ(Count("mouth:enter:a"), 1);
     EXPECT_EQ(log.size(), 1u) << log.back();
+}
+
+TEST_F(PhysicsComponentsTest, ABodyThatGoesHandsItsCollidersToTheBodyAboveIt) {
+    Ground();
+    GameObject* outer = Make("outer", {0, 3});
+    outer->AddComponent<Rigidbody>()->useGravity = false;
+    GameObject* inner = Make("inner", {0, 3});
+    inner->transform().SetParent(&outer->transform(), true);
+    Rigidbody* innerBody = inner->AddComponent<Rigidbody>();
+    auto* sphere = inner->AddComponent<SphereCollider>();
+    Steps(1);
+    ASSERT_EQ(sphere->attachedRigidbody(), innerBody);
+
+    Destroy(innerBody);
+    Steps(1);
+    EXPECT_EQ(sphere->attachedRigidbody(), outer->GetComponent<Rigidbody>());
+    Collider* found[4];
+    EXPECT_EQ(Physics::OverlapSphere({0, 3}, 0.1f, found, 4, ~0u), 1);
+}
+
+TEST_F(PhysicsComponentsTest, ABodyShrunkToNothingIsDestroyedWithoutComplaint) {
+    // The finish shrinks the player to nothing before the next level replaces the scene.
+    std::vector<std::string> errors;
+    Log::SetSink([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    Rigidbody* body = Ball("player", {0, 3});
+    body->gameObject().AddComponent<CapsuleCollider>();
+    Steps(1);
+    body->transform().SetLocalScale({0, 0, 0});
+    Steps(1);
+    Destroy(&body->gameObject());
+    Steps(1);
+    Log::SetSink({});
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
 }  // namespace
