@@ -223,45 +223,45 @@ public:
     }
 };
 
-class OverlapQuery : public b2QueryCallback {
+// Reports the shapes on the masked layers that Hits accepts, each once per query.
+class ShapeQuery : public b2QueryCallback {
+public:
+    std::uint32_t mask = 0;
+    std::uint32_t stamp = 0;
+    ShapeId* out = nullptr;
+    int capacity = 0;
+    int count = 0;
+
+    bool ReportFixture(b2Fixture* f) override {
+        const ShapeRec* s = ShapeOf(f);
+        if (((mask >> s->layer) & 1u) == 0 || s->queryStamp == stamp) return true;
+        if (!Hits(f)) return true;
+        s->queryStamp = stamp;
+        out[count++] = s->id;
+        return count < capacity;
+    }
+
+protected:
+    virtual bool Hits(b2Fixture* f) const = 0;
+};
+
+class CircleQuery : public ShapeQuery {
 public:
     b2CircleShape circle;
     b2Transform xf;
-    std::uint32_t mask = 0;
-    std::uint32_t stamp = 0;
-    ShapeId* out = nullptr;
-    int capacity = 0;
-    int count = 0;
 
-    bool ReportFixture(b2Fixture* f) override {
-        const ShapeRec* s = ShapeOf(f);
-        if (((mask >> s->layer) & 1u) == 0 || s->queryStamp == stamp) return true;
-        if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform())) {
-            return true;
-        }
-        s->queryStamp = stamp;
-        out[count++] = s->id;
-        return count < capacity;
+protected:
+    bool Hits(b2Fixture* f) const override {
+        return b2TestOverlap(&circle, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
     }
 };
 
-class PointQuery : public b2QueryCallback {
+class PointQuery : public ShapeQuery {
 public:
     b2Vec2 point{};
-    std::uint32_t mask = 0;
-    std::uint32_t stamp = 0;
-    ShapeId* out = nullptr;
-    int capacity = 0;
-    int count = 0;
 
-    bool ReportFixture(b2Fixture* f) override {
-        const ShapeRec* s = ShapeOf(f);
-        if (((mask >> s->layer) & 1u) == 0 || s->queryStamp == stamp) return true;
-        if (!f->TestPoint(point)) return true;
-        s->queryStamp = stamp;
-        out[count++] = s->id;
-        return count < capacity;
-    }
+protected:
+    bool Hits(b2Fixture* f) const override { return f->TestPoint(point); }
 };
 
 }  // namespace
@@ -339,6 +339,9 @@ struct PhysicsWorld::Impl {
     mutable std::uint32_t queryStamp = 0;
     bool reuseCallbacks = false;
 
+    // Checks the caller's room, then reports into it the shapes that q hits inside box.
+    int RunQuery(const char* call, ShapeQuery& q, const b2AABB& box, std::uint32_t layerMask,
+                 ShapeId* out, int capacity);
     // A fresh mark for the shapes that one query has reported.
     void NextQueryStamp() {
         if (++queryStamp == 0) {  // the stamp wrapped: forget every old mark
@@ -1043,61 +1046,51 @@ void PhysicsWorld::Step(float dt) {
 
 std::span<const ContactEvent> PhysicsWorld::Events() const { return impl_->events; }
 
+int PhysicsWorld::Impl::RunQuery(const char* call, ShapeQuery& q, const b2AABB& box,
+                                 std::uint32_t layerMask, ShapeId* out, int capacity) {
+    if (capacity < 0 || (capacity > 0 && out == nullptr)) {
+        Fail(call, "no room for results (capacity " + std::to_string(capacity) + ")");
+        return 0;
+    }
+    if (capacity == 0 || layerMask == 0) return 0;
+    NextQueryStamp();
+    q.mask = layerMask;
+    q.stamp = queryStamp;
+    q.out = out;
+    q.capacity = capacity;
+    world.QueryAABB(&q, box);
+    return q.count;
+}
+
 int PhysicsWorld::OverlapCircle(Vector3 centre, float radius, std::uint32_t layerMask,
                                 ShapeId* out, int capacity) const {
-    Impl& m = *impl_;
     if (!Finite(centre) || !Finite(radius) || radius <= 0) {
         Fail("OverlapCircle", "centre (" + Num(centre.x) + ", " + Num(centre.y) + ") or radius " +
                                   Num(radius) + " is not usable; the radius must be above 0");
         return 0;
     }
-    if (capacity < 0 || (capacity > 0 && out == nullptr)) {
-        Fail("OverlapCircle", "no room for results (capacity " + std::to_string(capacity) + ")");
-        return 0;
-    }
-    if (capacity == 0 || layerMask == 0) return 0;
-
-    m.NextQueryStamp();
-    OverlapQuery q;
+    CircleQuery q;
     q.circle.m_p.SetZero();
     q.circle.m_radius = radius;
     q.xf.Set(ToB2(centre), 0);
-    q.mask = layerMask;
-    q.stamp = m.queryStamp;
-    q.out = out;
-    q.capacity = capacity;
     b2AABB box;
     box.lowerBound = ToB2(centre) - b2Vec2(radius, radius);
     box.upperBound = ToB2(centre) + b2Vec2(radius, radius);
-    m.world.QueryAABB(&q, box);
-    return q.count;
+    return impl_->RunQuery("OverlapCircle", q, box, layerMask, out, capacity);
 }
 
 int PhysicsWorld::OverlapPoint(Vector3 point, std::uint32_t layerMask, ShapeId* out,
                                int capacity) const {
-    Impl& m = *impl_;
     if (!Finite(point)) {
         Fail("OverlapPoint", "point (" + Num(point.x) + ", " + Num(point.y) + ") is not usable");
         return 0;
     }
-    if (capacity < 0 || (capacity > 0 && out == nullptr)) {
-        Fail("OverlapPoint", "no room for results (capacity " + std::to_string(capacity) + ")");
-        return 0;
-    }
-    if (capacity == 0 || layerMask == 0) return 0;
-
-    m.NextQueryStamp();
     PointQuery q;
     q.point = ToB2(point);
-    q.mask = layerMask;
-    q.stamp = m.queryStamp;
-    q.out = out;
-    q.capacity = capacity;
     b2AABB box;
     box.lowerBound = q.point - b2Vec2(b2_epsilon, b2_epsilon);
     box.upperBound = q.point + b2Vec2(b2_epsilon, b2_epsilon);
-    m.world.QueryAABB(&q, box);
-    return q.count;
+    return impl_->RunQuery("OverlapPoint", q, box, layerMask, out, capacity);
 }
 
 int PhysicsWorld::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
