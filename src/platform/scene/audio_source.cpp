@@ -35,21 +35,21 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, MixerTree& out) {
     std::vector<AudioMixerGroup*> all;
     for (std::size_t i = 0; i < specs.size(); ++i) {
         ContentPathScope scope(ctx, "[" + std::to_string(i) + "]");
-        const MixerGroupSpec& spec = specs[i];
+        const MixerGroupSpec& entry = specs[i];
         mixer.FindMatchingGroups("Master", all);
         AudioMixerGroup* parent = nullptr;
         for (AudioMixerGroup* g : all) {
-            if (g->Name() == spec.name)
-                ContentFail(ctx, "the group name '" + spec.name + "' is used twice");
-            if (g->Name() == spec.parent) parent = g;
+            if (g->Name() == entry.name)
+                ContentFail(ctx, "the group name '" + entry.name + "' is used twice");
+            if (g->Name() == entry.parent) parent = g;
         }
-        if (spec.name.empty() || spec.name.find('/') != std::string::npos)
+        if (entry.name.empty() || entry.name.find('/') != std::string::npos)
             ContentFail(ctx, "a group needs a \"name\" without '/'");
         if (!parent)
             ContentFail(ctx,
-                        "the parent '" + spec.parent + "' is not the master or an earlier group");
-        AudioMixerGroup* group = mixer.AddGroup(spec.name, parent);
-        group->SetVolumeDb(spec.volume);
+                        "the parent '" + entry.parent + "' is not the master or an earlier group");
+        AudioMixerGroup* group = mixer.AddGroup(entry.name, parent);
+        group->SetVolumeDb(entry.volume);
     }
 }
 

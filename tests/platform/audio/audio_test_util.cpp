@@ -25,20 +25,20 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void WriteTone(const std::filesystem::path& path, const ToneSpec& spec) {
+void WriteTone(const std::filesystem::path& path, const ToneSpec& tone) {
     SF_INFO info{};
-    info.channels = spec.channels;
-    info.samplerate = spec.sampleRate;
-    info.format = spec.format ? spec.format : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    info.channels = tone.channels;
+    info.samplerate = tone.sampleRate;
+    info.format = tone.format ? tone.format : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << "cannot write " << path << ": " << sf_strerror(nullptr);
-    const auto frames = static_cast<std::int64_t>(std::lround(spec.seconds * spec.sampleRate));
-    std::vector<float> data(static_cast<std::size_t>(frames * spec.channels));
+    const auto frames = static_cast<std::int64_t>(std::lround(tone.seconds * tone.sampleRate));
+    std::vector<float> data(static_cast<std::size_t>(frames * tone.channels));
     for (std::int64_t i = 0; i < frames; ++i) {
-        const double phase = 2.0 * M_PI * spec.frequency * static_cast<double>(i) / spec.sampleRate;
-        for (int c = 0; c < spec.channels; ++c) {
-            data[static_cast<std::size_t>(i * spec.channels + c)] =
-                static_cast<float>(spec.amplitude * std::sin(phase));
+        const double phase = 2.0 * M_PI * tone.frequency * static_cast<double>(i) / tone.sampleRate;
+        for (int c = 0; c < tone.channels; ++c) {
+            data[static_cast<std::size_t>(i * tone.channels + c)] =
+                static_cast<float>(tone.amplitude * std::sin(phase));
         }
     }
     EXPECT_EQ(sf_writef_float(file, data.data(), frames), frames);

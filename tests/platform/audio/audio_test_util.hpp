@@ -35,7 +35,7 @@ struct ToneSpec {
 };
 
 // Writes a sine tone; fails the current test when libsndfile cannot.
-void WriteTone(const std::filesystem::path& path, const ToneSpec& spec);
+void WriteTone(const std::filesystem::path& path, const ToneSpec& tone);
 // Writes the bytes as they are.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
