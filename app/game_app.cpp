@@ -85,6 +85,7 @@ int RunGame(const AppOptions& o) {
     std::unique_ptr<GameServices> services = SetUpServices(saveDir, o.headless);
 
     Runtime rt;
+    rt.SetDeveloperMode(o.developer);
     std::string error;
     if (!rt.OpenContent(o.content, &error)) {
         Log::Error("cannot open the content: " + error);

@@ -22,6 +22,7 @@ struct AppOptions {
     std::uint64_t seed = 1;
     std::filesystem::path content;
     std::string summary;  // path, or "-" for standard output
+    bool developer = false;  // developer tools may be switched on (the overlay with F3)
 };
 
 struct RunSummary {

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     auto* levelOpt = app.add_option("--level", level, "Store N as the saved level number before start-up");
     app.add_option("--seed", o.seed, "Seed of every random number");
     app.add_option("--content", o.content, "The content folder")->check(CLI::ExistingDirectory);
+    app.add_flag("--dev", o.developer,
+                 "Developer mode: F3 shows the FPS and time-scale overlay, whose keys change the game speed "
+                 "(Left Shift 3x, Left Control 0.05x, Up/Down Arrow +/-0.1); K finishes the level");
     app.add_option("--summary", o.summary, "Write a JSON run summary to PATH (- for standard output)");
     try {
         app.parse(argc, argv);

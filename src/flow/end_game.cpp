@@ -6,6 +6,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/input.hpp"
 #include "platform/core/reflect.hpp"
+#include "platform/core/runtime.hpp"
 #include "platform/scene/physics.hpp"
 #include "platform/scene/tween.hpp"
 
@@ -31,7 +32,8 @@ void EndGame::GameEnds() {
 }
 
 void EndGame::Update() {
-    if (Input::GetKeyDown(Key::K)) GameEnds();
+    // The finish key is a developer key: a player cannot skip a level with it.
+    if (Input::GetKeyDown(Key::K) && Developer::Enabled()) GameEnds();
 }
 
 SF_REGISTER(EndGame) { t.Field("confetiSpawnPos", &EndGame::confetiSpawnPos).Field("levelId", &EndGame::levelId); }

@@ -8,6 +8,7 @@ namespace sf {
 
 void GamePlayManager::Start() {
     _gameStarted = false;
+    if (holdClockUntilTap) Time::SetHeld(true);
     gameEvents->OnPlayerWon.Add(this, &GamePlayManager::PauseGame);
     uiHome->OnTapToPlay.Add(this, &GamePlayManager::UnPauseGame);
 }
@@ -18,6 +19,7 @@ void GamePlayManager::PauseGame() {
 
 void GamePlayManager::UnPauseGame() {
     _gameStarted = true;
+    Time::SetHeld(false);
     Time::SetTimeScale(1);
     OnGameUnpaused.Raise();
 }
@@ -35,7 +37,9 @@ void PersistentRoot::SetUp() { gameObject().MarkSurvivesSceneLoad(); }
 
 
 SF_REGISTER(GamePlayManager) {
-    t.Field("uiHome", &sf::GamePlayManager::uiHome).Field("gameEvents", &sf::GamePlayManager::gameEvents);
+    t.Field("uiHome", &sf::GamePlayManager::uiHome)
+        .Field("gameEvents", &sf::GamePlayManager::gameEvents)
+        .Field("holdClockUntilTap", &sf::GamePlayManager::holdClockUntilTap);
     t.Operation<&sf::GamePlayManager::LoadNextLevel>("LoadNextLevel");
 }
 SF_REGISTER(GameSettings) {}

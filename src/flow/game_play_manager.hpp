@@ -1,6 +1,9 @@
 #pragma once
 // GamePlayManager: the pause gate. The first tap on the home panel sets the time scale to 1
-// and raises OnGameUnpaused; a round won before that tap stops the clock.
+// and raises OnGameUnpaused; a round won before that tap stops the clock. With
+// `holdClockUntilTap` the game clock stands still from the scene's start until that tap, so no
+// time passes (no fills, no waits, no physics) while the home panel waits; developer time-scale
+// keys cannot start it either.
 #include "flow/game_events.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
@@ -13,6 +16,7 @@ public:
     Event<> OnGameUnpaused;
     Ref<UiHomeManager> uiHome;
     Ref<GameEvents> gameEvents;
+    bool holdClockUntilTap = false;
 
     void LoadNextLevel();  // build index 2, whatever the saved level number
     void Start() override;

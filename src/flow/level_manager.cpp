@@ -5,6 +5,7 @@
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/reflect.hpp"
+#include "platform/core/time.hpp"
 #include "platform/scene/camera.hpp"
 #include "player/player_manager.hpp"
 
@@ -42,7 +43,13 @@ void CameraTarget::Start() {
     if (shown >= 0 && static_cast<std::size_t>(shown) < backGrounds.size()) backGrounds[shown]->SetActive(true);
 }
 
-void CameraTarget::FixedUpdate() {
+void CameraTarget::FixedUpdate() { Follow(); }
+
+void CameraTarget::Update() {
+    if (Time::Held()) Follow();
+}
+
+void CameraTarget::Follow() {
     const Vector3 p = player->position();
     if (mechanicScene) {
         transform().SetPosition(p);

@@ -46,6 +46,12 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+    // While the game clock is held (the level waits for its first tap) no fixed step runs, so
+    // the target follows in the frame instead: the first frame shows the body where it spawned.
+    void Update() override;
+
+private:
+    void Follow();
 };
 
 class CameraManager : public Component {

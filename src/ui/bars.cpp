@@ -94,11 +94,15 @@ void UiLiftManager::OnBoostFilled() {
 
 void UiLiftManager::ActivateLift() {
     if (!_boostFlag) return;
+    // The lift answers at once with OnLiftUsed when it pushes. When it cannot (no foot has
+    // landed yet) the bar stays full and armed: a tap that did nothing must not use it up.
+    _liftAnswered = false;
     OnLiftActivated.Raise();
-    _boostFlag = false;
+    if (_liftAnswered) _boostFlag = false;
 }
 
 void UiLiftManager::OnLiftUsed() {
+    _liftAnswered = true;
     liftFill->SetFillAmount(0);
     StartRoutine(IncreaseLift());
 }

@@ -37,6 +37,7 @@ private:
     Routine IncreaseLift();
 
     bool _boostFlag = false;
+    bool _liftAnswered = false;  // the lift pushed during the current tap
 };
 
 }  // namespace sf

@@ -115,7 +115,16 @@ TEST_F(EndGameTest, TwoEntriesGiveTwoBurstsAndTwoSavesButOneRoundEnd) {
     EXPECT_EQ(Saved(), 6);
 }
 
+TEST_F(EndGameTest, TheKKeyDoesNothingOutsideDeveloperMode) {
+    home->TapToPlay();
+    rt.QueueInput({InputEvent::Type::KeyDown, Key::K});
+    Frames(150);
+    EXPECT_EQ(won, 0);
+    EXPECT_EQ(analytics.events.size(), 0u);
+}
+
 TEST_F(EndGameTest, TheKKeyEndsTheRoundAtOnceAndBeforeTheTapStopsTheClock) {
+    rt.SetDeveloperMode(true);
     rt.QueueInput({InputEvent::Type::KeyDown, Key::K});
     Frames(1);
     EXPECT_EQ(won, 1);
@@ -128,6 +137,7 @@ TEST_F(EndGameTest, KDuringTheWaitEndsTheRoundAndTheScheduledEndOnlySavesAgain) 
     home->TapToPlay();
     finish->TriggerEntered(*player->GetComponent<Collider>());
     Frames(30);
+    rt.SetDeveloperMode(true);
     rt.QueueInput({InputEvent::Type::KeyDown, Key::K});
     Frames(1);
     EXPECT_EQ(won, 1);

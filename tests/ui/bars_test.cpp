@@ -106,6 +106,23 @@ TEST_F(BarsTest, TheLiftBarGivesOneLiftWhenFullAndRefills) {
     EXPECT_EQ(lifts, 1);
 }
 
+TEST_F(BarsTest, AFullLiftBarTappedBeforeAnyLandingStaysArmedAndLiftsOnceALandingCame) {
+    Activate();
+    bounce->OnPlayerRotates360Degrees.Raise();
+    ASSERT_TRUE(liftBar->liftReady());
+    liftBar->ActivateLift();  // no foot has landed: the lift cannot push
+    EXPECT_EQ(lifts, 1);      // the bar asked...
+    EXPECT_TRUE(liftBar->liftReady()) << "a tap that lifted nothing used the bar up";
+    EXPECT_EQ(liftBar->liftFill->FillAmount(), 1);
+    EXPECT_TRUE(liftBar->flash->enabled);
+
+    rightFoot->OnFootHitsGroundTransform.Raise(rightFoot);
+    liftBar->ActivateLift();  // ...and now it pushes and empties
+    EXPECT_EQ(lifts, 2);
+    EXPECT_FALSE(liftBar->liftReady());
+    EXPECT_LT(liftBar->liftFill->FillAmount(), 0.05f);
+}
+
 TEST_F(BarsTest, NeitherBarFillsWhileTheClockIsStopped) {
     Activate();
     Frames(10);

@@ -69,6 +69,7 @@ bool Runtime::ReplaceScenes(int buildIndex, const std::string& path, std::string
     Scene* scene = world_.AddScene(name, path, buildIndex);
     activeBuildIndex_ = buildIndex;
     ++sceneLoads_;
+    clock_.held = false;
     world_.Adopt(std::move(objects), scene);
     for (RuntimeSystem* s : systems_) s->SceneLoaded();
     return true;
@@ -161,6 +162,7 @@ void Runtime::Frame(float unscaledDelta) {
 void Scenes::Load(int buildIndex) { Runtime::Current()->RequestSceneLoad(buildIndex); }
 int Scenes::Count() { return Runtime::Current()->content().SceneCount(); }
 int Scenes::ActiveBuildIndex() { return Runtime::Current()->ActiveBuildIndex(); }
+bool Developer::Enabled() { return Runtime::Current()->developerMode(); }
 
 int Layers::NameToLayer(std::string_view name) { return gCurrent->content().project().LayerIndex(name); }
 std::uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {

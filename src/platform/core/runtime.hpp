@@ -88,6 +88,9 @@ public:
     // Called when focus is lost (true) or regained (false); also reachable from tests.
     void NotifyApplicationPause(bool paused);
     std::uint64_t SceneLoads() const { return sceneLoads_; }
+    // Developer mode (the game's --dev flag): developer tools may be switched on.
+    bool developerMode() const { return developerMode_; }
+    void SetDeveloperMode(bool on) { developerMode_ = on; }
 
 private:
     void RunFixedStep();
@@ -105,6 +108,7 @@ private:
     int requestedLoad_ = -1;
     int activeBuildIndex_ = -1;
     std::uint64_t sceneLoads_ = 0;
+    bool developerMode_ = false;
     Runtime* previous_ = nullptr;
 };
 
@@ -114,6 +118,12 @@ public:
     static void Load(int buildIndex);  // carried out at the end of the frame
     static int Count();                // scenes in the build
     static int ActiveBuildIndex();
+};
+
+// Whether developer tools may be used in this run (the --dev flag).
+class Developer {
+public:
+    static bool Enabled();
 };
 
 // Physics layers by name, from the project settings.

@@ -10,6 +10,9 @@ struct GameClock {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.f / 3.f;
     float timeScale = 1.f;
+    // Held: the clock stands still whatever the time scale says, until released. A scene that
+    // waits for the player holds it; loading another scene releases it.
+    bool held = false;
     float unscaledDeltaTime = 0.f;
     float deltaTime = 0.f;  // scaled delta of the current frame
     double time = 0.0;      // scaled seconds since start
@@ -33,6 +36,8 @@ public:
     static float FixedDeltaTime();
     static float TimeScale();
     static void SetTimeScale(float scale);
+    static bool Held();
+    static void SetHeld(bool held);
     static double Now();
     static std::uint64_t FrameCount();
     static int TargetFrameRate();

@@ -9,7 +9,7 @@ namespace sf {
 
 int GameClock::BeginFrame(float unscaledDelta) {
     unscaledDeltaTime = std::clamp(unscaledDelta, 0.f, maximumDeltaTime);
-    deltaTime = unscaledDeltaTime * timeScale;
+    deltaTime = held ? 0.f : unscaledDeltaTime * timeScale;
     time += deltaTime;
     unscaledTime += unscaledDeltaTime;
     ++frameCount;
@@ -34,6 +34,8 @@ float Time::UnscaledDeltaTime() { return Clock().unscaledDeltaTime; }
 float Time::FixedDeltaTime() { return Clock().fixedDeltaTime; }
 float Time::TimeScale() { return Clock().timeScale; }
 void Time::SetTimeScale(float scale) { Clock().timeScale = std::max(0.f, scale); }
+bool Time::Held() { return Clock().held; }
+void Time::SetHeld(bool held) { Clock().held = held; }
 double Time::Now() { return Clock().time; }
 std::uint64_t Time::FrameCount() { return Clock().frameCount; }
 int Time::TargetFrameRate() { return Clock().targetFrameRate; }

@@ -1,0 +1,20 @@
+#include "devtools/developer_toggle.hpp"
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace sf {
+
+void DeveloperToggle::Start() {
+    if (target && !Developer::Enabled()) target->SetActive(false);
+}
+
+void DeveloperToggle::Update() {
+    if (!target || !Developer::Enabled() || !Input::GetKeyDown(key)) return;
+    target->SetActive(!target->activeSelf());
+}
+
+SF_REGISTER(DeveloperToggle) { t.Field("target", &DeveloperToggle::target).Field("key", &DeveloperToggle::key); }
+
+}  // namespace sf
