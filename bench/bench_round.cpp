@@ -1,12 +1,16 @@
 // One full round of a shipped level, replayed from its recorded route in the headless runtime:
 // the heap allocations made by the frames of play (loading the level is not counted) and the
-// cost of a frame. The budget is zero allocations per frame.
+// cost of a frame. The budget is zero allocations per frame. The levels cover the three
+// background sets (0 and 9 the meadow, 4 the dusk, 8 the night), whose parallax layers and
+// decorations move every fixed step: `parallax` counts those live in the round.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "counting_allocator.hpp"
 #include "platform/core/log.hpp"
+#include "scenery/parallax.hpp"
 #include "support/level_run.hpp"
 
 namespace sf {
@@ -16,7 +20,7 @@ void BM_FullRound(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const std::string route = std::string(SF_ROUTES_DIR) + "/level" + std::to_string(level) + ".json";
     Log::SetTerminalEnabled(false);
-    long long allocations = 0, frames = 0;
+    long long allocations = 0, frames = 0, parallax = 0;
     {
         // One round first, uncounted: what the process keeps for good (recycled routine frames,
         // scratch lists) reaches its size.
@@ -45,13 +49,19 @@ void BM_FullRound(benchmark::State& state) {
             if (run.won == 0) allocations += bench::Allocations() - before;
         }
         frames += static_cast<long long>(run.frame - first);
+        std::vector<Parallax*> layers;
+        std::vector<ParallaxAssets*> decorations;
+        run.rt.world().FindComponents(layers);
+        run.rt.world().FindComponents(decorations);
+        parallax = static_cast<long long>(layers.size() + decorations.size());
         for (int i = 0; i < 60; ++i) run.Step();  // the win panel's count-up
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["allocs_in_play"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["parallax"] = static_cast<double>(parallax);
 }
-BENCHMARK(BM_FullRound)->Arg(0)->Arg(9)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRound)->Arg(0)->Arg(4)->Arg(8)->Arg(9)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sf

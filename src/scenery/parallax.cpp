@@ -1,0 +1,128 @@
+#include "scenery/parallax.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "flow/save_data.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/scene/camera.hpp"
+#include "platform/scene/sprite_renderer.hpp"
+#include "player/player_manager.hpp"
+
+namespace sf {
+
+namespace {
+void Fault(const Component& c, const char* type, const std::string& what) {
+    Log::Error(std::string(type) + " on '" + c.gameObject().name() + "': " + what);
+}
+}  // namespace
+
+// ---- Parallax ----
+
+void Parallax::Start() {
+    Camera* cam = Camera::Main();
+    if (!cam) {
+        Fault(*this, "Parallax", "there is no main camera to follow");
+        return;
+    }
+    _cameraTransform = &cam->transform();
+    _lastCameraTargetPosition = _cameraTransform->position();
+
+    const SpriteRenderer* sprite = gameObject().GetComponent<SpriteRenderer>();
+    const Vector3 pixels = sprite ? sprite->SpriteSize() : Vector3{};
+    const float ppu = sprite ? sprite->PixelsPerUnit() : 0.f;
+    if (pixels.x <= 0 || pixels.y <= 0 || ppu <= 0) {
+        // Without a size the layer still follows the camera; it just cannot repeat.
+        if (infiniteHorizontal || infiniteVertical)
+            Fault(*this, "Parallax", "a repeating layer needs a SpriteRenderer with an image and pixelsPerUnit above 0");
+        return;
+    }
+    // A tenth of the width: the art repeats ten times across it, so the jump is one repeat.
+    _textureUnitSizeX = pixels.x / ppu * 0.1f;
+    _textureUnitSizeY = pixels.y / ppu;
+}
+
+void Parallax::FixedUpdate() {
+    if (!_cameraTransform) return;
+    const Vector3 c = _cameraTransform->position();
+    const Vector3 last = _lastCameraTargetPosition;
+    _lastCameraTargetPosition = c;
+    Transform& t = transform();
+    const Vector3 p = t.position();
+    const Vector3 m = parallaxEffectMultiplier;
+    t.SetPosition({p.x + (c.x - last.x) * m.x, p.y + (c.y - last.y) * m.y, kParallaxDepth});
+
+    if (infiniteHorizontal && _textureUnitSizeX > 0) {
+        const Vector3 q = t.position();
+        if (std::fabs(c.x - q.x) >= _textureUnitSizeX)
+            t.SetPosition({c.x + std::fmod(c.x - q.x, _textureUnitSizeX), q.y, kParallaxDepth});
+    }
+    if (infiniteVertical && _textureUnitSizeY > 0) {
+        const Vector3 r = t.position();
+        if (std::fabs(c.y - r.y) >= _textureUnitSizeY)
+            t.SetPosition({r.x, c.y + std::fmod(c.y - r.y, _textureUnitSizeY), kParallaxDepth});
+    }
+}
+
+// ---- ParallaxAssets ----
+
+void ParallaxAssets::Start() {
+    if (!playerManager || !cameraTarget) {
+        Fault(*this, "ParallaxAssets", !playerManager ? "playerManager is not set" : "cameraTarget is not set");
+        return;
+    }
+    playerManager->OnPlayerActivated.Add(this, &ParallaxAssets::Initialise);
+}
+
+void ParallaxAssets::Initialise() {
+    _parallaxEffectMultiplier = parallaxEffectMultiplier;
+    _lastCameraTargetPosition = cameraTarget->position();
+    transform().SetParent(nullptr, true);
+}
+
+void ParallaxAssets::FixedUpdate() {
+    if (!cameraTarget) return;
+    const Vector3 c = cameraTarget->position();
+    const Vector3 last = _lastCameraTargetPosition;
+    const Vector3 m = _parallaxEffectMultiplier;
+    const Vector3 p = transform().position();
+    transform().SetPosition({p.x + (c.x - last.x) * m.x, p.y + (c.y - last.y) * m.y, kParallaxDepth});
+    _lastCameraTargetPosition = c;
+}
+
+// ---- ParallaxManager ----
+
+int ParallaxManager::EntryFor(int savedLevel, std::size_t entryCount) {
+    if (entryCount == 0) return -1;
+    if (savedLevel < 0) return 0;
+    return static_cast<int>(static_cast<std::size_t>(savedLevel) % entryCount);
+}
+
+void ParallaxManager::Start() {
+    for (const Ref<GameObject>& set : parallaxes)
+        if (set) set->SetActive(false);
+    const int level = SaveData::Instance ? SaveData::Instance->GetLevel() : 1;
+    const int entry = EntryFor(level, parallaxes.size());
+    if (entry >= 0 && parallaxes[entry]) parallaxes[entry]->SetActive(true);
+}
+
+SF_REGISTER(Parallax) {
+    t.Field("parallaxEffectMultiplier", &Parallax::parallaxEffectMultiplier)
+        .Field("infiniteHorizontal", &Parallax::infiniteHorizontal)
+        .Field("infiniteVertical", &Parallax::infiniteVertical);
+}
+SF_REGISTER(ParallaxAssets) {
+    t.Field("playerManager", &ParallaxAssets::playerManager)
+        .Field("cameraTarget", &ParallaxAssets::cameraTarget)
+        .Field("parallaxEffectMultiplier", &ParallaxAssets::parallaxEffectMultiplier);
+}
+SF_REGISTER(ParallaxManager) {
+    t.Field("parallaxes", &ParallaxManager::parallaxes)
+        // After the level manager, before the layers and decorations inside the sets start:
+        // a set switched off here never starts its contents.
+        .ExecutionOrder(-90);
+}
+
+}  // namespace sf

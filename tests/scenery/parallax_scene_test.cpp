@@ -1,0 +1,166 @@
+// The parallax scenery of the shipped level scene: the set shown for a saved level, what each
+// set is made of, and how its layers drift while the camera travels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "flow/level_manager.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/scene/camera.hpp"
+#include "platform/scene/physics.hpp"
+#include "platform/scene/sprite_renderer.hpp"
+#include "scenery/parallax.hpp"
+#include "support/level_run.hpp"
+
+namespace sf::test {
+namespace {
+
+const char* const kSets[] = {"bg0", "bg1", "bg2"};
+
+// The id of the one background set switched on, "" for none, "several" for more than one.
+std::string ShownSet(LevelRun& run) {
+    std::string shown;
+    for (const char* id : kSets) {
+        GameObject* set = run.Find(id);
+        if (set && set->activeSelf()) shown = shown.empty() ? id : "several";
+    }
+    return shown;
+}
+
+TEST(ParallaxScene, EachSavedLevelShowsTheSetOfTheGeometryItShows) {
+    struct Case {
+        int saved;
+        const char* set;
+    };
+    for (Case c : {Case{0, "bg0"}, Case{1, "bg1"}, Case{4, "bg1"}, Case{8, "bg2"}, Case{9, "bg0"},
+                   Case{10, "bg0"},  // past the last level: level 0's geometry, so level 0's set
+                   Case{14, "bg1"}, Case{-1, "bg0"}}) {
+        LevelRun run;
+        std::string error;
+        ASSERT_TRUE(run.Start(c.saved, &error)) << error;
+        EXPECT_EQ(ShownSet(run), c.set) << "saved " << c.saved;
+        auto* levels = run.rt.world().FindComponent<LevelManager>();
+        ASSERT_NE(levels, nullptr);
+        const std::size_t entry = levels->EntryFor(c.saved);
+        EXPECT_TRUE(levels->levelList[entry]->gameObject().activeSelf()) << "saved " << c.saved;
+        EXPECT_EQ("bg" + std::to_string(entry % 3), c.set) << "saved " << c.saved;
+        // The camera target no longer picks one.
+        auto* target = run.rt.world().FindComponent<CameraTarget>();
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(target->backGrounds.empty());
+    }
+}
+
+TEST(ParallaxScene, EverySetHasLayersAtSeveralDepthsDrawnFarToNearAndNothingToLandOn) {
+    const float viewWidth = 20.f * 9.f / 16.f;  // orthographicSize 10, portrait
+    for (int saved = 0; saved < 3; ++saved) {
+        LevelRun run;
+        std::string error;
+        ASSERT_TRUE(run.Start(saved, &error)) << error;
+        GameObject* set = run.Find(kSets[saved]);
+        ASSERT_TRUE(set && set->activeSelf()) << kSets[saved];
+        std::vector<Parallax*> layers;
+        set->GetComponentsInChildren(layers, true);
+        std::sort(layers.begin(), layers.end(), [](Parallax* a, Parallax* b) {
+            return a->parallaxEffectMultiplier.x > b->parallaxEffectMultiplier.x;
+        });
+        ASSERT_GE(layers.size(), 3u) << kSets[saved];
+        int repeating = 0;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            Parallax* p = layers[i];
+            const std::string what = std::string(kSets[saved]) + " " + p->gameObject().contentId();
+            auto* sprite = p->gameObject().GetComponent<SpriteRenderer>();
+            ASSERT_NE(sprite, nullptr) << what;
+            EXPECT_EQ(p->transform().position().z, 10.f) << what;
+            if (i > 0) {
+                // Strictly nearer, and drawn over the farther one.
+                EXPECT_LT(p->parallaxEffectMultiplier.x, layers[i - 1]->parallaxEffectMultiplier.x) << what;
+                EXPECT_GT(sprite->orderInLayer, layers[i - 1]->gameObject().GetComponent<SpriteRenderer>()->orderInLayer) << what;
+            }
+            if (p->infiniteHorizontal) {
+                ++repeating;
+                // The repeat is measured from the image: the layer must be drawn at its size,
+                // and wide enough that a layer up to one repeat from the camera fills the view.
+                EXPECT_EQ(p->transform().lossyScale().x, 1.f) << what;
+                const float width = p->TextureUnitSizeX() * 10;
+                EXPECT_GE(width, viewWidth + 2 * p->TextureUnitSizeX() + 1) << what;
+            }
+        }
+        EXPECT_GE(repeating, 1) << kSets[saved];
+        std::vector<ParallaxAssets*> decorations;
+        set->GetComponentsInChildren(decorations, true);
+        EXPECT_GE(decorations.size(), 3u) << kSets[saved];
+        std::vector<Collider*> colliders;
+        set->GetComponentsInChildren(colliders, true);
+        EXPECT_TRUE(colliders.empty()) << kSets[saved] << " has something to land on";
+    }
+}
+
+// While the camera travels, far layers drift across the screen less than near ones; the sky not
+// at all, the level itself the most.
+TEST(ParallaxScene, InPlayFarLayersDriftSlowerThanNearOnes) {
+    LevelRun run;
+    std::string error;
+    ASSERT_TRUE(run.Start(0, &error)) << error;
+    GameObject* set = run.Find("bg0");
+    ASSERT_NE(set, nullptr);
+    std::vector<Parallax*> layers;
+    set->GetComponentsInChildren(layers);
+    std::vector<ParallaxAssets*> decorations;
+    set->GetComponentsInChildren(decorations);
+    ASSERT_FALSE(decorations.empty());
+    GameObject* floor = run.Find("level0");  // the level stays in the world: multiplier 0
+    ASSERT_NE(floor, nullptr);
+
+    struct Track {
+        Transform* t;
+        float multiplier, jump, last, drift = 0;
+    };
+    std::vector<Track> tracks;
+    Camera* cam = Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    auto offset = [&](Transform* t) { return t->position().x - cam->transform().position().x; };
+    for (Parallax* p : layers)
+        tracks.push_back({&p->transform(), p->parallaxEffectMultiplier.x, p->infiniteHorizontal ? p->TextureUnitSizeX() : 0, 0});
+    tracks.push_back({&decorations[0]->transform(), decorations[0]->parallaxEffectMultiplier.x, 0, 0});
+    tracks.push_back({&floor->transform(), 0, 0, 0});
+
+    run.TapDown("tapSurface");
+    run.Step();
+    run.TapUp("tapSurface");
+    run.Step();
+    EXPECT_EQ(decorations[0]->transform().parent(), nullptr);  // left its set at the first tap
+    for (Track& k : tracks) k.last = offset(k.t);
+    const float camStart = cam->transform().position().x;
+    // The body carried along the level; the camera follows it to the end of the camera area.
+    for (int i = 0; i < 240; ++i) {
+        run.Player().transform().SetPosition({3 + 0.1f * static_cast<float>(i), 3, 0});
+        run.Step();
+        for (Track& k : tracks) {
+            const float now = offset(k.t);
+            float step = now - k.last;
+            // A repeat moves the layer by about one tile: the art looks the same, so it is no drift.
+            if (k.jump > 0 && std::fabs(step) > k.jump / 2) step -= std::copysign(k.jump, step);
+            ASSERT_LT(std::fabs(step), 0.5f) << k.t->gameObject().contentId() << " jumped at frame " << i;
+            k.drift += step;
+            k.last = now;
+        }
+    }
+    const float travel = cam->transform().position().x - camStart;
+    ASSERT_GT(travel, 15.f);
+    std::sort(tracks.begin(), tracks.end(), [](const Track& a, const Track& b) { return a.multiplier > b.multiplier; });
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const Track& k = tracks[i];
+        const std::string what = k.t->gameObject().contentId();
+        // On screen a layer goes back by the part of the camera's travel it does not follow.
+        EXPECT_NEAR(k.drift, -(1 - k.multiplier) * travel, 0.6f) << what;
+        if (i > 0 && k.multiplier < tracks[i - 1].multiplier)
+            EXPECT_LT(k.drift, tracks[i - 1].drift - 0.5f) << what << " drifts no faster than a farther layer";
+    }
+}
+
+}  // namespace
+}  // namespace sf::test
