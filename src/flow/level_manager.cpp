@@ -24,12 +24,19 @@ std::size_t LevelManager::EntryFor(int savedLevel) const {
 void LevelManager::Start() {
     for (const Ref<Transform>& root : levelList) root->gameObject().SetActive(false);
     if (levelList.empty()) return;
-    const std::size_t entry = EntryFor(SavedLevel());
+    const int saved = SavedLevel();
+    const std::size_t entry = EntryFor(saved);
+    _lap = saved < 0 ? 0 : saved / static_cast<int>(levelList.size());
     levelList[entry]->gameObject().SetActive(true);
     if (entry >= levelsData.size()) return;
     _currentLevel = levelsData[entry];
     if (entry < levelMinPos.size()) _currentLevel->SetMinPos(levelMinPos[entry]->position());
     if (entry < levelMaxPos.size()) _currentLevel->SetMaxPos(levelMaxPos[entry]->position());
+}
+
+int LevelManager::ShownNumber() const {
+    if (!_currentLevel) return 0;
+    return _currentLevel->number + _lap * static_cast<int>(levelList.size());
 }
 
 int CameraTarget::BackgroundFor(int savedLevel) {

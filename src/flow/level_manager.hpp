@@ -27,11 +27,15 @@ public:
     // The entry shown for a saved level number: the number itself when the lists hold it; past
     // the end the levels come round again, so a saved number is never left without geometry.
     std::size_t EntryFor(int savedLevel) const;
+    // The number the player sees for the shown level: its asset's number, counted on past the
+    // end of the list (saved level 10 of ten shows entry 0 as number 11, not 1 again).
+    int ShownNumber() const;
 
     void Start() override;
 
 private:
     Ref<Level> _currentLevel;
+    int _lap = 0;  // how many times the shown entry has come round
 };
 
 class CameraTarget : public Component {

@@ -16,7 +16,7 @@ namespace sf {
 namespace {
 void ShowLevelNumber(Text* label, const LevelManager* levels) {
     if (!label || !levels || !levels->CurrentLevel()) return;
-    label->SetText(std::to_string(levels->CurrentLevel()->number));
+    label->SetText(std::to_string(levels->ShownNumber()));
 }
 }  // namespace
 

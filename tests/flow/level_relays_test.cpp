@@ -37,12 +37,12 @@ TEST_F(LevelRelaysTest, ACoinSoundsAndOnlyAWanderingCoinCountsXp) {
     ASSERT_EQ(xpBefore, "0");
 
     std::uint64_t before = Sounds();
-    ASSERT_TRUE(Take("l2coin0"));
+    ASSERT_TRUE(Take("level2/coin0"));
     EXPECT_GT(Sounds(), before);
     EXPECT_EQ(Xp(), "0");
 
     before = Sounds();
-    ASSERT_TRUE(Take("l2wander0"));
+    ASSERT_TRUE(Take("level2/wander0"));
     EXPECT_GT(Sounds(), before);
     EXPECT_EQ(Xp(), "1");
 }

@@ -51,7 +51,8 @@ TEST_P(LevelRouteTest, TheRouteReachesTheFinishAndTheRoundIsWonOnce) {
     EXPECT_EQ(Label(run, "winLevel"), std::to_string(shown->number));
     EXPECT_TRUE(run.Find("winPanel")->activeSelf());
 
-    // The win panel's button opens the next level (after the last, the first comes round again).
+    // The win panel's button opens the next level (after the last, the first comes round again,
+    // and the home panel counts on: level 11, not level 1 again).
     run.TapDown("nextButton");
     run.Step();
     run.TapUp("nextButton");
@@ -60,7 +61,7 @@ TEST_P(LevelRouteTest, TheRouteReachesTheFinishAndTheRoundIsWonOnce) {
     GameObject* shownRoot = run.Find(("level" + std::to_string(next)).c_str());
     ASSERT_NE(shownRoot, nullptr);
     EXPECT_TRUE(shownRoot->activeSelf()) << "after level " << level;
-    EXPECT_EQ(Label(run, "levelNumber"), std::to_string(next + 1));
+    EXPECT_EQ(Label(run, "levelNumber"), std::to_string(level + 2));
     EXPECT_TRUE(run.Find("homePanel")->activeSelf());
 }
 

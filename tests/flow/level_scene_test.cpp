@@ -76,7 +76,7 @@ TEST_F(LevelSceneTest, BeforeTheTapTheHomePanelButtonsPlatformsAndBodyAreDrawn) 
     EXPECT_TRUE(DrawnAt(Find("homePanel"), 270, 600));
     EXPECT_TRUE(DrawnAt(Find("leftButton"), 60, 60));
     EXPECT_TRUE(DrawnAt(Find("rightButton"), 480, 60));
-    GameObject* floor = Find("l0floor");
+    GameObject* floor = Find("level0/ground0Top");  // the grass along the top of the ground
     const Vector3 f = OnScreen(*floor);
     EXPECT_TRUE(DrawnAt(floor, 270, static_cast<int>(f.y)));
     GameObject* body = &PlayerManager::Instance->gameObject();

@@ -1,0 +1,33 @@
+#pragma once
+// FinishMarker: an arrow at the edge of the screen that points to the finish of the shown level
+// while the finish is off screen, and hides while it is in view. It finds the finish (the EndGame
+// inside the level root that the level manager shows) at start; each frame it projects it with
+// the main camera, so nothing is searched for during play.
+#include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
+
+namespace sf {
+
+class Camera;
+class Image;
+class LevelManager;
+
+class FinishMarker : public Component {
+public:
+    Ref<LevelManager> levelManager;
+    Ref<Image> marker;  // a UI image drawn pointing along +x; enabled while it points
+    float margin = 90;       // screen pixels between the arrow and the edge
+    float finishHeight = 1;  // aim at the middle of the finish, not its foot
+
+    void Start() override;
+    void LateUpdate() override;
+
+    bool pointing() const { return _pointing; }
+
+private:
+    Ref<Transform> _finish;
+    Ref<Camera> _camera;
+    bool _pointing = false;
+};
+
+}  // namespace sf
