@@ -1,13 +1,28 @@
 #include "flow/level_loader.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "flow/save_data.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/core/singleton.hpp"
+#include "platform/core/world.hpp"
 
 namespace sf {
 
-void LevelLoader::SetUp() { RegisterFirstOrDestroySelf(Instance, this); }
+void LevelLoader::SetUp() {
+    // The loader outlives the start-up scene, so that the level selector of a level scene
+    // reaches it. When the start-up scene itself is opened again, the loader kept from before
+    // gives way to the fresh one, which opens the saved level as at launch; anywhere else a
+    // second loader destroys its own object (first one wins).
+    const Scene* scene = gameObject().scene();
+    if (Instance && scene && scene->buildIndex() == 0 &&
+        Instance->gameObject().scene() == CurrentWorld().PersistentScene())
+        Destroy(&Instance->gameObject());
+    if (RegisterFirstOrDestroySelf(Instance, this)) gameObject().MarkSurvivesSceneLoad();
+}
 
 void LevelLoader::Start() {
     if (manualLoad)
@@ -22,12 +37,14 @@ void LevelLoader::LoadSpecificLevel(int index) {
 }
 
 void LevelLoader::LoadNextLevel() {
-    // A saved number past the last level scene (the last finish stores one) opens the last scene,
-    // which shows its levels round again; a negative one opens the first level scene. The player
-    // is never left on the start-up scene.
-    const int last = Scenes::Count() - 1;
-    const int index = SaveData::Instance->GetLevel() + 1;
-    Scenes::Load(last < 1 ? index : (index < 1 ? 1 : (index > last ? last : index)));
+    // A saved number past the last level (the last finish stores one) opens the last level
+    // scene, which shows its levels round again; a negative one opens the first level scene.
+    // The player is never left on the start-up scene nor sent to the test levels that follow
+    // the level scenes in the build. The sum is taken in 64 bits: 2147483647 + 1 does not wrap.
+    const int lastScene = Scenes::Count() - 1;
+    const int last = std::max(1, levelsCount >= 1 ? std::min(levelsCount, lastScene) : lastScene);
+    const std::int64_t index = std::int64_t{SaveData::Instance->GetLevel()} + 1;
+    Scenes::Load(static_cast<int>(std::clamp<std::int64_t>(index, 1, last)));
 }
 
 SF_REGISTER(LevelLoader) {

@@ -171,6 +171,9 @@ void World::OnActiveChanged(GameObject& root, bool wasActiveInHierarchy) {
 void World::RunPendingStarts() {
     while (!pendingStarts_.empty()) {
         startBatch_.swap(pendingStarts_);
+        // A component destroyed while it waited (switched on in the frame that ended with a
+        // scene load) may be freed already: it is dropped before the sort looks at it.
+        std::erase_if(startBatch_, [](const Ref<Component>& r) { return !r; });
         // (order, creation) is a total order, so a plain sort keeps it, with no buffer to allocate.
         std::sort(startBatch_.begin(), startBatch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
             const Component* x = a.Raw();

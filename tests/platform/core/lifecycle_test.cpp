@@ -119,5 +119,18 @@ TEST_F(LifecycleTest, SceneUnloadKeepsObjectsMarkedToSurvive) {
     EXPECT_EQ(keep->scene(), rt.world().PersistentScene());
 }
 
+TEST_F(LifecycleTest, AComponentUnloadedBeforeItsStartIsDroppedAndTheOthersStart) {
+    // Switched on, or copied, in the frame that ends with a scene load: freed before its start.
+    GameObject* keep = nullptr;
+    Make("keep", &keep);
+    Make("lose");
+    Make("lose2");
+    keep->MarkSurvivesSceneLoad();
+    rt.world().UnloadScenes();
+    Frames(1);
+    EXPECT_EQ(Count("keep.Start"), 1);
+    EXPECT_EQ(Count("lose.Start") + Count("lose2.Start"), 0);
+}
+
 }  // namespace
 }  // namespace sf::test
