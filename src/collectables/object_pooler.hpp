@@ -44,7 +44,10 @@ public:
         int size = 0;
         Ref<T> templateObject;  // "template" in content
         static void Describe(RecordBuilder<Pool>& b) {
-            b.Field("tag", &Pool::tag).Field("size", &Pool::size).Field("template", &Pool::templateObject);
+            b.Field("tag", &Pool::tag)
+                .Field("size", &Pool::size)
+                .Range(0, content_range::kCountMax)
+                .Field("template", &Pool::templateObject);
         }
     };
 

@@ -1,6 +1,6 @@
 #include "platform/core/content.hpp"
 
-#include <fstream>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/core/game_object.hpp"
+#include "platform/core/json_read.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/world.hpp"
 
@@ -27,7 +28,11 @@ std::string Describe(const json& j) {
     switch (j.type()) {
         case json::value_t::null: return "null";
         case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "the text \"" + j.get<std::string>() + "\"";
+        case json::value_t::string: {
+            const std::string& text = j.get_ref<const std::string&>();
+            if (text.size() > 60) return "the text \"" + text.substr(0, 57) + "...\"";
+            return "the text \"" + text + "\"";
+        }
         case json::value_t::array: return "a list";
         case json::value_t::object: return "an object";
         default: return "the number " + j.dump();
@@ -92,6 +97,32 @@ bool ContentNode::IsObject() const { return json_ && J(*this).is_object(); }
 std::size_t ContentNode::Size() const { return IsArray() ? J(*this).size() : 0; }
 ContentNode ContentNode::At(std::size_t i) const { return ContentNode(&J(*this)[i]); }
 
+void CheckContentPath(const ContentNode& n, LoadContext& ctx) {
+    const json& j = J(n);
+    if (!j.is_string() || j.get_ref<const std::string&>().empty()) return;
+    if (std::string problem = ContentLibrary::PathProblem(j.get_ref<const std::string&>()); !problem.empty())
+        ctx.Fail("the path '" + j.get_ref<const std::string&>().substr(0, 80) + "' " + problem);
+}
+
+void CheckContentRange(const ContentNode& n, LoadContext& ctx, double lo, double hi) {
+    const json& j = J(n);
+    if (j.is_number()) {
+        const double v = j.get<double>();
+        if (!(v >= lo && v <= hi))
+            ctx.Fail("the number " + json_read::Number(v) + " is out of range: it must be from " + json_read::Number(lo) +
+                     " to " + json_read::Number(hi));
+    } else if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (j[i].is_array()) {
+                ContentPathScope scope(ctx, "[" + std::to_string(i) + "]");
+                CheckContentRange(ContentNode(&j[i]), ctx, lo, hi);
+            } else {
+                CheckContentRange(ContentNode(&j[i]), ctx, lo, hi);
+            }
+        }
+    }
+}
+
 void ExpectArray(const ContentNode& n, LoadContext& ctx) {
     if (!n.IsArray()) ctx.Fail("expected a list, found " + Describe(J(n)));
 }
@@ -99,25 +130,53 @@ void ExpectObject(const ContentNode& n, LoadContext& ctx) {
     if (!n.IsObject()) ctx.Fail("expected an object, found " + Describe(J(n)));
 }
 
+namespace {
+// A number of the file as a double, refused when it is not a number or lies outside [lo, hi].
+double NumberIn(const json& j, LoadContext& ctx, double lo, double hi, const char* expected = "a number") {
+    if (!j.is_number()) ctx.Fail(std::string("expected ") + expected + ", found " + Describe(j));
+    const double v = j.get<double>();
+    if (!(v >= lo && v <= hi))
+        ctx.Fail("the number " + json_read::Number(v) + " is out of range: it must be from " + json_read::Number(lo) +
+                 " to " + json_read::Number(hi));
+    return v;
+}
+
+// A whole number of the file within [lo, hi] (a number written with a fraction part of zero counts).
+std::int64_t WholeIn(const json& j, LoadContext& ctx, std::int64_t lo, std::int64_t hi) {
+    auto outOfRange = [&](const std::string& shown) {
+        ctx.Fail("the whole number " + shown + " is out of range: it must be from " + std::to_string(lo) + " to " +
+                 std::to_string(hi));
+    };
+    if (j.is_number_unsigned()) {
+        const std::uint64_t v = j.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(hi)) outOfRange(std::to_string(v));
+        return static_cast<std::int64_t>(v);
+    }
+    if (j.is_number_integer()) {
+        const std::int64_t v = j.get<std::int64_t>();
+        if (v < lo || v > hi) outOfRange(std::to_string(v));
+        return v;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (d != std::floor(d)) ctx.Fail("expected a whole number, found " + Describe(j));
+        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi))) outOfRange(json_read::Number(d));
+        return static_cast<std::int64_t>(d);
+    }
+    ctx.Fail("expected a whole number, found " + Describe(j));
+}
+
+float FloatIn(const json& j, LoadContext& ctx, double limit, const char* expected = "a number") {
+    return static_cast<float>(NumberIn(j, ctx, -limit, limit, expected));
+}
+}  // namespace
+
 void ReadContent(const ContentNode& n, LoadContext& ctx, float& out) {
-    const json& j = J(n);
-    if (!j.is_number()) ctx.Fail("expected a number, found " + Describe(j));
-    out = j.get<float>();
+    out = FloatIn(J(n), ctx, content_range::kNumber);
 }
 
 void ReadContent(const ContentNode& n, LoadContext& ctx, int& out) {
-    const json& j = J(n);
-    if (j.is_number_integer()) {
-        auto v = j.get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) ctx.Fail("the whole number " + j.dump() + " is out of range");
-        out = static_cast<int>(v);
-        return;
-    }
-    if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<std::int64_t>(j.get<double>()))) {
-        out = static_cast<int>(j.get<double>());
-        return;
-    }
-    ctx.Fail("expected a whole number, found " + Describe(j));
+    out = static_cast<int>(WholeIn(J(n), ctx, INT32_MIN, INT32_MAX));
 }
 
 void ReadContent(const ContentNode& n, LoadContext& ctx, bool& out) {
@@ -141,25 +200,28 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, Key& out) {
                  "\"Return\", \"Escape\", \"LeftShift\", \"UpArrow\", \"F1\", ...)");
 }
 
-void ReadContent(const ContentNode& n, LoadContext& ctx, Vector3& out) {
-    const json& j = J(n);
+namespace {
+Vector3 VectorIn(const json& j, LoadContext& ctx, double limit) {
     if (!j.is_array() || j.size() < 2 || j.size() > 3)
         ctx.Fail("expected a vector [x, y] or [x, y, z], found " + Describe(j));
-    for (auto& e : j)
-        if (!e.is_number()) ctx.Fail("expected numbers in the vector, found " + Describe(e));
-    out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.f};
+    Vector3 v;
+    v.x = FloatIn(j[0], ctx, limit, "numbers in the vector");
+    v.y = FloatIn(j[1], ctx, limit, "numbers in the vector");
+    v.z = j.size() == 3 ? FloatIn(j[2], ctx, limit, "numbers in the vector") : 0.f;
+    return v;
 }
+}  // namespace
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, Vector3& out) { out = VectorIn(J(n), ctx, content_range::kNumber); }
 
 void ReadContent(const ContentNode& n, LoadContext& ctx, Quaternion& out) {
     const json& j = J(n);
     if (j.is_number()) {
-        out = Quaternion::AngleAxis(j.get<float>(), {0, 0, 1});
+        out = Quaternion::AngleAxis(FloatIn(j, ctx, content_range::kRotation), {0, 0, 1});
         return;
     }
-    Vector3 euler;
     if (!j.is_array() || j.size() != 3) ctx.Fail("expected a turn in degrees about z, or [x, y, z] degrees, found " + Describe(j));
-    ReadContent(n, ctx, euler);
-    out = Quaternion::Euler(euler);
+    out = Quaternion::Euler(VectorIn(j, ctx, content_range::kRotation));
 }
 
 void ReadContent(const ContentNode& n, LoadContext& ctx, Color& out) {
@@ -179,9 +241,8 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, Color& out) {
     }
     if (!j.is_array() || j.size() < 3 || j.size() > 4)
         ctx.Fail("expected a colour [r, g, b] or [r, g, b, a] from 0 to 1, found " + Describe(j));
-    for (auto& e : j)
-        if (!e.is_number()) ctx.Fail("expected numbers in the colour, found " + Describe(e));
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f};
+    auto part = [&](std::size_t i) { return FloatIn(j[i], ctx, content_range::kNumber, "numbers in the colour"); };
+    out = {part(0), part(1), part(2), j.size() == 4 ? part(3) : 1.f};
 }
 
 void ReadRecordFields(const ContentNode& n, LoadContext& ctx, void* record, const std::vector<RecordField>& fields,
@@ -384,14 +445,11 @@ struct ContentLibrary::Impl {
 
     std::shared_ptr<const json> Parse(const std::filesystem::path& folder, const std::string& rel) {
         if (auto it = docs.find(rel); it != docs.end()) return it->second;
-        std::ifstream in(folder / rel);
-        if (!in) throw ContentError(rel + ": cannot open the file");
+        if (std::string problem = ContentLibrary::PathProblem(rel); !problem.empty())
+            throw ContentError("'" + rel + "' " + problem);
         json j;
-        try {
-            j = json::parse(in);
-        } catch (const json::parse_error& e) {
-            throw ContentError(rel + ": malformed JSON: " + e.what());
-        }
+        std::string error;
+        if (!json_read::ReadFile(folder / rel, rel, j, &error)) throw ContentError(error);
         auto doc = std::make_shared<const json>(std::move(j));
         docs.emplace(rel, doc);
         return doc;
@@ -399,6 +457,21 @@ struct ContentLibrary::Impl {
 };
 
 ContentLibrary::ContentLibrary() : impl_(std::make_unique<Impl>()) {}
+
+std::string ContentLibrary::PathProblem(std::string_view rel) {
+    if (rel.empty()) return "is not a path (it is empty)";
+    if (rel.front() == '/') return "leaves the content folder: content paths are relative to it";
+    if (rel.find('\\') != std::string_view::npos) return "uses '\\': content paths are written with '/'";
+    if (rel.find('\0') != std::string_view::npos) return "holds a NUL character";
+    for (std::size_t at = 0; at <= rel.size();) {
+        std::size_t slash = rel.find('/', at);
+        if (slash == std::string_view::npos) slash = rel.size();
+        if (rel.substr(at, slash - at) == "..") return "leaves the content folder: content paths have no '..' part";
+        at = slash + 1;
+    }
+    return {};
+}
+
 ContentLibrary::~ContentLibrary() = default;
 
 int ProjectSettings::LayerIndex(std::string_view name) const {
@@ -475,30 +548,35 @@ bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* erro
                 project_.tags.push_back(t.get<std::string>());
             }
         }
-        auto num = [&](const char* key, float& out) {
+        // Numbers that reach the clock, physics and layout, each within its range.
+        LoadContext pctx(*this, nullptr);
+        pctx.file = "project.json";
+        auto num = [&](const char* key, float& out, double lo, double hi) {
             if (!p.contains(key)) return;
-            if (!p[key].is_number() || p[key].get<float>() <= 0)
-                throw ContentError(std::string("project.json: '") + key + "' must be a positive number");
-            out = p[key].get<float>();
+            ContentPathScope scope(pctx, key);
+            out = static_cast<float>(NumberIn(p[key], pctx, lo, hi));
         };
-        num("fixedStep", project_.fixedStep);
-        num("maximumDeltaTime", project_.maximumDeltaTime);
+        num("fixedStep", project_.fixedStep, content_range::kFixedStepMin, content_range::kFixedStepMax);
+        num("maximumDeltaTime", project_.maximumDeltaTime, content_range::kMaximumDeltaMin, content_range::kMaximumDeltaMax);
         if (p.contains("gravity")) {
+            ContentPathScope scope(pctx, "gravity");
             const json& g = p["gravity"];
-            if (!g.is_array() || g.size() < 2 || !g[0].is_number() || !g[1].is_number())
-                throw ContentError("project.json: 'gravity' must be [x, y]");
-            project_.gravity = {g[0].get<float>(), g[1].get<float>(), 0};
+            if (!g.is_array() || g.size() < 2 || g.size() > 3) pctx.Fail("expected [x, y], found " + Describe(g));
+            project_.gravity = VectorIn(g, pctx, content_range::kGravity);
+            project_.gravity.z = 0;
         }
         if (p.contains("referenceResolution")) {
+            ContentPathScope scope(pctx, "referenceResolution");
             const json& r = p["referenceResolution"];
-            if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() || !r[1].is_number_integer())
-                throw ContentError("project.json: 'referenceResolution' must be [width, height]");
-            project_.referenceWidth = r[0].get<int>();
-            project_.referenceHeight = r[1].get<int>();
+            if (!r.is_array() || r.size() != 2) pctx.Fail("expected [width, height], found " + Describe(r));
+            project_.referenceWidth = static_cast<int>(WholeIn(r[0], pctx, 1, content_range::kResolutionMax));
+            project_.referenceHeight = static_cast<int>(WholeIn(r[1], pctx, 1, content_range::kResolutionMax));
         }
         if (p.contains("font")) {
             if (!p["font"].is_string()) throw ContentError("project.json: 'font' must be a path");
             project_.font = p["font"].get<std::string>();
+            if (std::string problem = PathProblem(project_.font); !project_.font.empty() && !problem.empty())
+                throw ContentError("project.json: the font '" + project_.font + "' " + problem);
         }
 
         auto build = impl_->Parse(folder, "build.json");
@@ -511,6 +589,8 @@ bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* erro
             const json& s = b["scenes"][i];
             if (!s.is_string()) throw ContentError("build.json: scene " + std::to_string(i) + " must be a path");
             std::string rel = s.get<std::string>();
+            if (std::string problem = PathProblem(rel); !problem.empty())
+                throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' " + problem);
             if (!std::filesystem::is_regular_file(folder / rel))
                 throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' does not exist");
             buildScenes_.push_back(rel);
@@ -518,6 +598,9 @@ bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* erro
         if (buildScenes_.empty()) throw ContentError("build.json: the build has no scenes");
     } catch (const ContentError& e) {
         if (error) *error = e.what();
+        return false;
+    } catch (const json::exception& e) {
+        if (error) *error = "project.json or build.json: " + json_read::Describe(e);
         return false;
     }
     return true;
@@ -527,8 +610,7 @@ Asset* ContentLibrary::GetAsset(const std::string& name, std::string* error) {
     if (auto it = assets_.find(name); it != assets_.end()) return it->second.get();
     std::string rel = "assets/" + name + ".json";
     try {
-        if (name.empty() || name.find("..") != std::string::npos)
-            throw ContentError("'" + name + "' is not an asset name");
+        if (name.empty() || !PathProblem(rel).empty()) throw ContentError("'" + name + "' is not an asset name");
         auto doc = impl_->Parse(folder_, rel);
         const json& j = *doc;
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
@@ -553,6 +635,9 @@ Asset* ContentLibrary::GetAsset(const std::string& name, std::string* error) {
         return assets_.emplace(name, std::move(owned)).first->second.get();
     } catch (const ContentError& e) {
         if (error) *error = e.what();
+        return nullptr;
+    } catch (const json::exception& e) {
+        if (error) *error = rel + ": " + json_read::Describe(e);
         return nullptr;
     }
 }
@@ -681,30 +766,46 @@ struct ContentBuilder {
             go.SetTag(tag);
         }
         if (node.contains("layer")) {
+            ContentPathScope scope(ctx, "layer");
             const json& l = node["layer"];
             int layer = -1;
-            if (l.is_string()) layer = lib.project().LayerIndex(l.get<std::string>());
-            else if (l.is_number_integer()) layer = l.get<int>();
-            if (layer < 0 || layer > 31) ctx.Fail("'layer' must be a layer name of the project or 0..31, found " + l.dump());
+            if (l.is_string()) {
+                layer = lib.project().LayerIndex(l.get<std::string>());
+                if (layer < 0) ctx.Fail("no layer of the project is named " + Describe(l));
+            } else if (l.is_number()) {
+                layer = static_cast<int>(WholeIn(l, ctx, 0, 31));
+            } else {
+                ctx.Fail("expected a layer name of the project or 0..31, found " + Describe(l));
+            }
             go.SetLayer(layer);
         }
         bool active = true;
         if (read("active", active)) go.activeSelf_ = active;
-        Vector3 p;
-        if (read("position", p)) go.transform().SetLocalPosition(p);
+        if (node.contains("position")) {
+            ContentPathScope scope(ctx, "position");
+            go.transform().SetLocalPosition(VectorIn(node["position"], ctx, content_range::kPosition));
+        }
         Quaternion q;
         if (read("rotation", q)) go.transform().SetLocalRotation(q);
         if (node.contains("scale")) {
             ContentPathScope scope(ctx, "scale");
             const json& s = node["scale"];
+            // Zero hides an object; otherwise each axis keeps to a size physics and drawing can use.
+            auto axis = [&](const json& e) {
+                const double v = NumberIn(e, ctx, -content_range::kScaleMax, content_range::kScaleMax, "a scale");
+                if (v != 0 && std::fabs(v) < content_range::kScaleMin)
+                    ctx.Fail("the scale " + json_read::Number(v) + " is too small: each axis is 0 or from " +
+                             json_read::Number(content_range::kScaleMin) + " to " +
+                             json_read::Number(content_range::kScaleMax) + " in size");
+                return static_cast<float>(v);
+            };
             if (s.is_number()) {
-                float k = s.get<float>();
+                const float k = axis(s);
                 go.transform().SetLocalScale({k, k, k});
             } else {
-                Vector3 v{1, 1, 1};
-                ReadContent(ContentNode(&s), ctx, v);
-                if (s.size() == 2) v.z = 1;
-                go.transform().SetLocalScale(v);
+                if (!s.is_array() || s.size() < 2 || s.size() > 3)
+                    ctx.Fail("expected a scale k, [x, y] or [x, y, z], found " + Describe(s));
+                go.transform().SetLocalScale({axis(s[0]), axis(s[1]), s.size() == 3 ? axis(s[2]) : 1.f});
             }
         }
     }
@@ -747,6 +848,10 @@ bool ContentLibrary::BuildScene(const std::string& relativePath, World& world, s
     } catch (const ContentError& e) {
         if (error) *error = e.what();
         out.clear();  // nothing was adopted: the half-made scene simply goes
+        return false;
+    } catch (const json::exception& e) {
+        if (error) *error = ctx.Where() + ": " + json_read::Describe(e);
+        out.clear();
         return false;
     }
     return true;
@@ -803,6 +908,10 @@ bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<s
         (void)root;  // made first, so it is out.front()
     } catch (const ContentError& e) {
         if (error) *error = e.what();
+        out.clear();
+        return false;
+    } catch (const json::exception& e) {
+        if (error) *error = ctx.Where() + ": " + json_read::Describe(e);
         out.clear();
         return false;
     }

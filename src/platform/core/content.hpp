@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -59,8 +60,12 @@ public:
 
     // A value asset by name (content/assets/NAME.json), loaded once and shared.
     Asset* GetAsset(const std::string& name, std::string* error);
-    // Reads a JSON file relative to the folder (for the app's own files); error names it.
+    // The file of a path relative to the folder. Paths read from content were checked with
+    // PathProblem when the file was read (fields registered with Path()); code may name any file.
     std::filesystem::path Resolve(const std::string& relativePath) const { return folder_ / relativePath; }
+    // Why content may not name this path, or empty when it may: a content path is relative to
+    // the content folder, written with '/', and has no ".." part, so it never leaves the folder.
+    static std::string PathProblem(std::string_view relativePath);
 
     struct Impl;
 

@@ -66,6 +66,32 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, Quaternion& out);  // d
 void ReadContent(const ContentNode& n, LoadContext& ctx, Color& out);       // [r, g, b(, a)] 0..1 or "#RRGGBB(AA)"
 void ReadContent(const ContentNode& n, LoadContext& ctx, Key& out);         // its name: "K", "Space", "LeftShift"
 
+// The ranges content numbers keep (docs/content-format.md, "Ranges"). A number outside its range
+// refuses the file, with the range in the message, before physics, the clock or layout sees it.
+namespace content_range {
+inline constexpr double kNumber = 1e6;           // any decimal field: -1e6 .. 1e6
+inline constexpr double kPosition = 1e5;         // an object's position, each axis, metres
+inline constexpr double kRotation = 3600;        // an object's rotation, degrees
+inline constexpr double kScaleMin = 1e-4;        // an object's scale, each axis: 0, or this ..
+inline constexpr double kScaleMax = 1e4;         // .. to this in size (either sign)
+inline constexpr double kLengthMin = 1e-3;       // collider sizes and radii, metres
+inline constexpr double kLengthMax = 1e5;
+inline constexpr double kFixedStepMin = 1e-3;    // project.json fixedStep, seconds
+inline constexpr double kFixedStepMax = 0.1;
+inline constexpr double kMaximumDeltaMin = 1e-3; // project.json maximumDeltaTime, seconds
+inline constexpr double kMaximumDeltaMax = 1;
+inline constexpr double kGravity = 1000;         // project.json gravity, each axis, m/s²
+inline constexpr int kResolutionMax = 16384;     // project.json referenceResolution, pixels
+inline constexpr double kCountMax = 10000;       // counts that make things (particles, pool copies)
+}  // namespace content_range
+
+// Refuses the node unless every number in it (a number, or the numbers of a list or of lists in
+// it) lies in [lo, hi]; other values are left for the field's reader to judge.
+void CheckContentRange(const ContentNode& n, LoadContext& ctx, double lo, double hi);
+// Refuses a text that names a file outside the content folder (ContentLibrary::PathProblem);
+// an empty text (no file) passes.
+void CheckContentPath(const ContentNode& n, LoadContext& ctx);
+
 // Reference and shape helpers that the templates below use.
 [[noreturn]] void ContentFail(LoadContext& ctx, const std::string& message);
 GameObject* ResolveObjectRef(const ContentNode& n, LoadContext& ctx);  // {"ref": "id"} or null
@@ -142,6 +168,15 @@ public:
         fields.push_back({name, [member](void* rec, const ContentNode& n, LoadContext& ctx) {
                               ReadContent(n, ctx, static_cast<R*>(rec)->*member);
                           }});
+        return *this;
+    }
+    // The numbers of the field added last must lie in [lo, hi].
+    RecordBuilder& Range(double lo, double hi) {
+        auto read = std::move(fields.back().read);
+        fields.back().read = [read = std::move(read), lo, hi](void* rec, const ContentNode& n, LoadContext& ctx) {
+            CheckContentRange(n, ctx, lo, hi);
+            read(rec, n, ctx);
+        };
         return *this;
     }
     std::vector<RecordField> fields;
@@ -242,6 +277,26 @@ public:
                                     ReadContent(n, ctx, static_cast<T&>(o).*member);
                                 },
                                 CopyOf(member)});
+        return *this;
+    }
+    // The numbers of the field added last (each element of a vector or list) must lie in
+    // [lo, hi]; the range is checked before the value is read.
+    TypeBuilder& Range(double lo, double hi) {
+        FieldInfo& f = info_.fields.back();
+        f.read = [read = std::move(f.read), lo, hi](Object& o, const ContentNode& n, LoadContext& ctx) {
+            CheckContentRange(n, ctx, lo, hi);
+            read(o, n, ctx);
+        };
+        return *this;
+    }
+    // The field added last names a file in the content folder (a sprite, a font): a path that
+    // would leave the folder refuses the file.
+    TypeBuilder& Path() {
+        FieldInfo& f = info_.fields.back();
+        f.read = [read = std::move(f.read)](Object& o, const ContentNode& n, LoadContext& ctx) {
+            CheckContentPath(n, ctx);
+            read(o, n, ctx);
+        };
         return *this;
     }
     template <auto Fn>

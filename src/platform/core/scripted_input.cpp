@@ -2,65 +2,83 @@
 
 #include <algorithm>
 #include <fstream>
-#include <nlohmann/json.hpp>
+
+#include "platform/core/json_read.hpp"
 
 namespace sf {
 
 using json = nlohmann::json;
 
 bool ScriptedInput::Load(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file);
-    if (!in) {
-        *error = file.string() + ": cannot open the input file";
-        return false;
-    }
+    std::string text;
+    if (!json_read::ReadText(file, file.string(), text, error)) return false;
+    return Parse(text, file.string(), error);
+}
+
+bool ScriptedInput::Parse(std::string_view text, const std::string& name, std::string* error) {
     json j;
-    try {
-        j = json::parse(in);
-    } catch (const json::parse_error& e) {
-        *error = file.string() + ": malformed JSON: " + e.what();
-        return false;
-    }
+    if (!json_read::Parse(text, name, j, error)) return false;
     if (!j.is_object() || !j.contains("events") || !j["events"].is_array()) {
-        *error = file.string() + ": expected {\"events\": [...]}";
+        *error = name + ": expected {\"events\": [...]}";
         return false;
     }
-    events_.clear();
-    for (std::size_t i = 0; i < j["events"].size(); ++i) {
-        const json& e = j["events"][i];
-        auto fail = [&](const std::string& what) {
-            *error = file.string() + ": event " + std::to_string(i) + ": " + what;
-            return false;
-        };
-        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<long long>() < 0)
-            return fail("needs a \"frame\" (a whole number from 0)");
-        if (!e.contains("down") || !e["down"].is_boolean()) return fail("needs \"down\": true or false");
-        ScriptedEvent se;
-        se.frame = e["frame"].get<std::uint64_t>();
-        bool down = e["down"].get<bool>();
-        if (e.contains("key")) {
-            if (!e["key"].is_string()) return fail("\"key\" must be a key name");
-            Key k = KeyFromName(e["key"].get<std::string>());
-            if (k == Key::Unknown) return fail("unknown key '" + e["key"].get<std::string>() + "'");
-            se.event.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-            se.event.key = k;
-        } else if (e.contains("pointer")) {
-            if (!e["pointer"].is_number_integer() || !e.contains("x") || !e.contains("y") || !e["x"].is_number() ||
-                !e["y"].is_number())
-                return fail("a pointer event needs \"pointer\" (a number), \"x\" and \"y\" (0 to 1)");
-            float x = e["x"].get<float>(), y = e["y"].get<float>();
-            if (x < 0 || x > 1 || y < 0 || y > 1) return fail("pointer x and y run from 0 to 1");
-            se.event.type = down ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp;
-            if (e.contains("move") && e["move"].is_boolean() && e["move"].get<bool>()) se.event.type = InputEvent::Type::PointerMove;
-            se.event.pointerId = e["pointer"].get<int>();
-            se.event.x = x;
-            se.event.y = y;
-        } else {
-            return fail("needs a \"key\" or a \"pointer\"");
+    std::vector<ScriptedEvent> events;
+    const json& list = j["events"];
+    events.reserve(list.size());
+    std::size_t i = 0;
+    auto fail = [&](const std::string& what) {
+        *error = name + ": event " + std::to_string(i) + ": " + what;
+        return false;
+    };
+    try {
+        for (; i < list.size(); ++i) {
+            const json& e = list[i];
+            if (!e.is_object()) return fail("expected an object, such as {\"frame\": 30, \"key\": \"D\", \"down\": true}");
+            for (const auto& [key, value] : e.items())
+                if (key != "frame" && key != "down" && key != "key" && key != "pointer" && key != "x" && key != "y" &&
+                    key != "move")
+                    return fail("unknown field \"" + key.substr(0, 40) + "\" (known: frame, down, key, pointer, x, y, move)");
+            const json* frame = e.contains("frame") ? &e["frame"] : nullptr;
+            if (!frame || !frame->is_number_integer() || (!frame->is_number_unsigned() && frame->get<std::int64_t>() < 0) ||
+                frame->get<std::uint64_t>() > kMaxFrame)
+                return fail("needs a \"frame\": a whole number from 0 to " + std::to_string(kMaxFrame));
+            if (!e.contains("down") || !e["down"].is_boolean()) return fail("needs \"down\": true or false");
+            ScriptedEvent se;
+            se.frame = frame->get<std::uint64_t>();
+            const bool down = e["down"].get<bool>();
+            if (e.contains("key")) {
+                if (e.contains("pointer")) return fail("has both a \"key\" and a \"pointer\"");
+                if (!e["key"].is_string()) return fail("\"key\" must be a key name");
+                const std::string& keyName = e["key"].get_ref<const std::string&>();
+                Key k = KeyFromName(keyName);
+                if (k == Key::Unknown) return fail("unknown key '" + keyName.substr(0, 40) + "'");
+                se.event.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+                se.event.key = k;
+            } else if (e.contains("pointer")) {
+                const json& p = e["pointer"];
+                if (!p.is_number_integer() || (!p.is_number_unsigned() && p.get<std::int64_t>() < 0) ||
+                    p.get<std::uint64_t>() > kMaxPointer)
+                    return fail("\"pointer\" must be a whole number from 0 to " + std::to_string(kMaxPointer));
+                if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number())
+                    return fail("a pointer event needs \"x\" and \"y\" (0 to 1)");
+                const double x = e["x"].get<double>(), y = e["y"].get<double>();
+                if (!(x >= 0 && x <= 1 && y >= 0 && y <= 1)) return fail("pointer x and y run from 0 to 1");
+                if (e.contains("move") && !e["move"].is_boolean()) return fail("\"move\" must be true or false");
+                se.event.type = down ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp;
+                if (e.contains("move") && e["move"].get<bool>()) se.event.type = InputEvent::Type::PointerMove;
+                se.event.pointerId = static_cast<int>(p.get<std::uint64_t>());
+                se.event.x = static_cast<float>(x);
+                se.event.y = static_cast<float>(y);
+            } else {
+                return fail("needs a \"key\" or a \"pointer\"");
+            }
+            events.push_back(se);
         }
-        events_.push_back(se);
+    } catch (const json::exception& e) {
+        return fail(json_read::Describe(e));
     }
-    std::stable_sort(events_.begin(), events_.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+    std::stable_sort(events.begin(), events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+    events_ = std::move(events);
     next_ = 0;
     return true;
 }
@@ -104,6 +122,7 @@ bool InputRecorder::Save(const std::filesystem::path& file, std::string* error) 
     }
     std::ofstream out(file);
     out << json{{"events", events}}.dump(1) << "\n";
+    out.close();  // a full disk shows only when the buffer is written out
     if (!out) {
         *error = file.string() + ": cannot write the recorded input";
         return false;

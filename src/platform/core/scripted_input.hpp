@@ -4,7 +4,9 @@
 //               {"frame": 10, "pointer": 0, "x": 0.5, "y": 0.5, "down": true}]}
 // Pointer x and y run from 0 to 1, measured from the bottom-left corner of the screen.
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/input.hpp"
@@ -18,7 +20,14 @@ struct ScriptedEvent {
 
 class ScriptedInput {
 public:
+    // Frames and pointer ids beyond these are refused.
+    static constexpr std::uint64_t kMaxFrame = 1'000'000'000'000;
+    static constexpr std::uint64_t kMaxPointer = 63;
+
+    // Reads the file; a bad file is refused whole, with an error naming the file and the event.
     bool Load(const std::filesystem::path& file, std::string* error);
+    // The same from text; name is how the error names it.
+    bool Parse(std::string_view text, const std::string& name, std::string* error);
     // Appends the events of `frame` to out, with pointer positions in pixels.
     void EventsFor(std::uint64_t frame, int screenW, int screenH, std::vector<InputEvent>& out);
     std::size_t size() const { return events_.size(); }

@@ -49,6 +49,17 @@ Vector3 FromB2(b2Vec2 v) { return {v.x, v.y, 0}; }
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// The engine's sums stay finite, and its own checks quiet, only for bounded values: a place
+// beyond kMaxReach from the origin, a shape part beyond kMaxShapeSize, or a speed beyond
+// kMaxSpeed is refused here with an error instead of being handed to it. Content keeps well
+// inside these (docs/content-format.md, "Ranges"); only code, or scales multiplied down a deep
+// hierarchy, can come near them.
+constexpr float kMaxReach = 1e7f;       // metres
+constexpr float kMaxShapeSize = 1e6f;   // metres
+constexpr float kMaxSpeed = 1e6f;       // metres (or degrees) per second; impulses per kilogram
+bool Within(float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+bool Within(Vector3 v, float limit) { return Within(v.x, limit) && Within(v.y, limit); }
+
 std::string Num(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
@@ -570,12 +581,12 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
         Fail(call, "unknown body type " + std::to_string(static_cast<int>(def.type)));
         return kNoId;
     }
-    if (!Finite(def.position) || !Finite(def.angleDegrees)) {
+    if (!Within(def.position, kMaxReach) || !Within(def.angleDegrees, kMaxReach)) {
         Fail(call, "position (" + Num(def.position.x) + ", " + Num(def.position.y) + ") or angle " +
-                       Num(def.angleDegrees) + " is not finite");
+                       Num(def.angleDegrees) + " is not finite or beyond " + Num(kMaxReach));
         return kNoId;
     }
-    if (!Finite(def.mass) || def.mass <= 0) {
+    if (!Within(def.mass, kMaxShapeSize) || def.mass <= 0) {
         Fail(call, "mass " + Num(def.mass) + " must be above 0");
         return kNoId;
     }
@@ -638,8 +649,8 @@ ShapeId PhysicsWorld::AddShape(BodyId bodyId, const ShapeDef& def) {
         Fail(call, "layer " + std::to_string(def.layer) + " is outside 0..31");
         return kNoId;
     }
-    if (!Finite(def.offset) || !Finite(def.angleDegrees)) {
-        Fail(call, "offset or angle is not finite");
+    if (!Within(def.offset, kMaxShapeSize) || !Within(def.angleDegrees, kMaxReach)) {
+        Fail(call, "offset or angle is not finite or beyond " + Num(kMaxShapeSize));
         return kNoId;
     }
     if (!Finite(def.friction) || def.friction < 0 || !Finite(def.restitution) ||
@@ -670,9 +681,9 @@ ShapeId PhysicsWorld::AddShape(BodyId bodyId, const ShapeDef& def) {
 
     switch (def.kind) {
         case ShapeKind::Box: {
-            if (!Finite(def.size) || def.size.x < kMinBoxSize || def.size.y < kMinBoxSize) {
-                Fail(call, "box size (" + Num(def.size.x) + ", " + Num(def.size.y) +
-                               ") must be at least " + Num(kMinBoxSize) + " each way");
+            if (!Within(def.size, kMaxShapeSize) || def.size.x < kMinBoxSize || def.size.y < kMinBoxSize) {
+                Fail(call, "box size (" + Num(def.size.x) + ", " + Num(def.size.y) + ") must be from " +
+                               Num(kMinBoxSize) + " to " + Num(kMaxShapeSize) + " each way");
                 return kNoId;
             }
             polygons[0].SetAsBox(def.size.x / 2, def.size.y / 2, offset, rot.GetAngle());
@@ -681,8 +692,9 @@ ShapeId PhysicsWorld::AddShape(BodyId bodyId, const ShapeDef& def) {
             break;
         }
         case ShapeKind::Circle: {
-            if (!Finite(def.radius) || def.radius <= 0) {
-                Fail(call, "circle radius " + Num(def.radius) + " must be above 0");
+            if (!Within(def.radius, kMaxShapeSize) || def.radius < b2_linearSlop) {
+                Fail(call, "circle radius " + Num(def.radius) + " must be from " + Num(b2_linearSlop) + " to " +
+                               Num(kMaxShapeSize));
                 return kNoId;
             }
             circles[0].m_p = offset;
@@ -692,7 +704,7 @@ ShapeId PhysicsWorld::AddShape(BodyId bodyId, const ShapeDef& def) {
             break;
         }
         case ShapeKind::Capsule: {
-            if (!Finite(def.size) || def.size.x < kMinCapsuleWidth || def.size.y < def.size.x) {
+            if (!Within(def.size, kMaxShapeSize) || def.size.x < kMinCapsuleWidth || def.size.y < def.size.x) {
                 Fail(call, "capsule size (" + Num(def.size.x) + ", " + Num(def.size.y) +
                                ") needs a width of at least " + Num(kMinCapsuleWidth) +
                                " and a height of at least its width");
@@ -731,8 +743,8 @@ ShapeId PhysicsWorld::AddShape(BodyId bodyId, const ShapeDef& def) {
             }
             b2Vec2 local[kMaxPolygonPoints];
             for (int i = 0; i < n; ++i) {
-                if (!Finite(def.points[i])) {
-                    Fail(call, "polygon point " + std::to_string(i) + " is not finite");
+                if (!Within(def.points[i], kMaxShapeSize)) {
+                    Fail(call, "polygon point " + std::to_string(i) + " is not finite or beyond " + Num(kMaxShapeSize));
                     return kNoId;
                 }
                 local[i] = ToB2(def.points[i]);
@@ -876,9 +888,9 @@ void PhysicsWorld::SetTransform(BodyId id, Vector3 position, float angleDegrees)
     Impl& m = *impl_;
     BodyRec* rec = m.FindBody(id, "SetTransform");
     if (!rec) return;
-    if (!Finite(position) || !Finite(angleDegrees)) {
-        Fail("SetTransform", "position (" + Num(position.x) + ", " + Num(position.y) +
-                                 ") or angle " + Num(angleDegrees) + " is not finite");
+    if (!Within(position, kMaxReach) || !Within(angleDegrees, kMaxReach)) {
+        Fail("SetTransform", "position (" + Num(position.x) + ", " + Num(position.y) + ") or angle " +
+                                 Num(angleDegrees) + " is not finite or beyond " + Num(kMaxReach));
         return;
     }
     rec->body->SetTransform(ToB2(position), angleDegrees * kDegToRad);
@@ -903,9 +915,9 @@ Vector3 PhysicsWorld::Velocity(BodyId id) const {
 void PhysicsWorld::SetVelocity(BodyId id, Vector3 velocity) {
     BodyRec* rec = impl_->FindBody(id, "SetVelocity");
     if (!rec) return;
-    if (!Finite(velocity)) {
+    if (!Within(velocity, kMaxSpeed)) {
         Fail("SetVelocity", "velocity (" + Num(velocity.x) + ", " + Num(velocity.y) +
-                                ") is not finite");
+                                ") is not finite or beyond " + Num(kMaxSpeed));
         return;
     }
     if (rec->body->GetType() == b2_staticBody) {
@@ -923,9 +935,9 @@ float PhysicsWorld::AngularVelocityDegrees(BodyId id) const {
 void PhysicsWorld::SetAngularVelocityDegrees(BodyId id, float degreesPerSecond) {
     BodyRec* rec = impl_->FindBody(id, "SetAngularVelocityDegrees");
     if (!rec) return;
-    if (!Finite(degreesPerSecond)) {
+    if (!Within(degreesPerSecond, kMaxSpeed)) {
         Fail("SetAngularVelocityDegrees", "angular velocity " + Num(degreesPerSecond) +
-                                              " is not finite");
+                                              " is not finite or beyond " + Num(kMaxSpeed));
         return;
     }
     if (rec->body->GetType() == b2_staticBody) {
@@ -939,9 +951,9 @@ void PhysicsWorld::SetAngularVelocityDegrees(BodyId id, float degreesPerSecond) 
 void PhysicsWorld::AddImpulse(BodyId id, Vector3 impulse) {
     BodyRec* rec = impl_->FindBody(id, "AddImpulse");
     if (!rec) return;
-    if (!Finite(impulse)) {
+    if (!Within(impulse, kMaxSpeed * rec->mass)) {
         Fail("AddImpulse", "impulse (" + Num(impulse.x) + ", " + Num(impulse.y) +
-                               ") is not finite");
+                               ") is not finite or would pass " + Num(kMaxSpeed) + " m/s");
         return;
     }
     if (rec->body->GetType() != b2_dynamicBody) {
@@ -1009,8 +1021,8 @@ float PhysicsWorld::Mass(BodyId id) const {
 void PhysicsWorld::SetMass(BodyId id, float mass) {
     BodyRec* rec = impl_->FindBody(id, "SetMass");
     if (!rec) return;
-    if (!Finite(mass) || mass <= 0) {
-        Fail("SetMass", "mass " + Num(mass) + " must be above 0");
+    if (!Within(mass, kMaxShapeSize) || mass <= 0) {
+        Fail("SetMass", "mass " + Num(mass) + " must be above 0 and at most " + Num(kMaxShapeSize));
         return;
     }
     rec->mass = mass;
@@ -1064,7 +1076,7 @@ int PhysicsWorld::Impl::RunQuery(const char* call, ShapeQuery& q, const b2AABB& 
 
 int PhysicsWorld::OverlapCircle(Vector3 centre, float radius, std::uint32_t layerMask,
                                 ShapeId* out, int capacity) const {
-    if (!Finite(centre) || !Finite(radius) || radius <= 0) {
+    if (!Within(centre, kMaxReach) || !Within(radius, kMaxReach) || radius <= 0) {
         Fail("OverlapCircle", "centre (" + Num(centre.x) + ", " + Num(centre.y) + ") or radius " +
                                   Num(radius) + " is not usable; the radius must be above 0");
         return 0;
@@ -1081,7 +1093,7 @@ int PhysicsWorld::OverlapCircle(Vector3 centre, float radius, std::uint32_t laye
 
 int PhysicsWorld::OverlapPoint(Vector3 point, std::uint32_t layerMask, ShapeId* out,
                                int capacity) const {
-    if (!Finite(point)) {
+    if (!Within(point, kMaxReach)) {
         Fail("OverlapPoint", "point (" + Num(point.x) + ", " + Num(point.y) + ") is not usable");
         return 0;
     }

@@ -101,19 +101,19 @@ void CameraRig::Follow(const std::vector<VirtualCamera*>& cams, float dt) {
 }
 
 SF_REGISTER(Camera) {
-    t.Field("orthographicSize", &sf::Camera::orthographicSize)
+    t.Field("orthographicSize", &sf::Camera::orthographicSize).Range(0.01, 1e5)
         .Field("background", &sf::Camera::background);
 }
 SF_REGISTER(VirtualCamera) {
     t.Field("priority", &sf::VirtualCamera::priority)
         .Field("follow", &sf::VirtualCamera::follow)
         .Field("offset", &sf::VirtualCamera::offset)
-        .Field("orthographicSize", &sf::VirtualCamera::orthographicSize)
-        .Field("damping", &sf::VirtualCamera::damping)
+        .Field("orthographicSize", &sf::VirtualCamera::orthographicSize).Range(0.01, 1e5)
+        .Field("damping", &sf::VirtualCamera::damping).Range(0, 1000)
         .ExecutionOrder(900);
 }
 SF_REGISTER(CameraRig) {
-    t.Field("blendSeconds", &sf::CameraRig::blendSeconds).ExecutionOrder(950);
+    t.Field("blendSeconds", &sf::CameraRig::blendSeconds).Range(0, 1000).ExecutionOrder(950);
 }
 
 }  // namespace sf

@@ -130,8 +130,8 @@ Bounds ParticleEmitter::WorldBounds() const {
 }
 
 SF_REGISTER(ParticleEmitter) {
-    t.Field("burstCount", &ParticleEmitter::burstCount)
-        .Field("maxParticles", &ParticleEmitter::maxParticles)
+    t.Field("burstCount", &ParticleEmitter::burstCount).Range(0, content_range::kCountMax)
+        .Field("maxParticles", &ParticleEmitter::maxParticles).Range(0, content_range::kCountMax)
         .Field("lifetime", &ParticleEmitter::lifetime)
         .Field("lifetimeVariation", &ParticleEmitter::lifetimeVariation)
         .Field("speed", &ParticleEmitter::speed)
@@ -144,7 +144,7 @@ SF_REGISTER(ParticleEmitter) {
         .Field("startSize", &ParticleEmitter::startSize)
         .Field("endSize", &ParticleEmitter::endSize)
         .Field("colors", &ParticleEmitter::colors)
-        .Field("sprite", &ParticleEmitter::sprite)
+        .Field("sprite", &ParticleEmitter::sprite).Path()
         .Field("playOnEnable", &ParticleEmitter::playOnEnable)
         .Field("orderInLayer", &ParticleEmitter::orderInLayer)
         .Field("shader", &ParticleEmitter::shader)

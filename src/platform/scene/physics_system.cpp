@@ -438,28 +438,32 @@ void PhysicsSystem::FixedStepPhysics(float dt) {
 // ---- Content --------------------------------------------------------------------------------
 
 SF_REGISTER(Rigidbody) {
-    t.Field("mass", &Rigidbody::mass)
+    t.Field("mass", &Rigidbody::mass).Range(1e-3, 1e5)
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("useGravity", &Rigidbody::useGravity)
         .Field("freezeRotation", &Rigidbody::freezeRotation)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("drag", &Rigidbody::drag).Range(0, 1000)
+        .Field("angularDrag", &Rigidbody::angularDrag).Range(0, 1000)
         .Field("continuous", &Rigidbody::continuous);
 }
 SF_REGISTER(Rigidbody2D) { t.Base<Rigidbody>(); }
 
 SF_REGISTER(Collider) {
     t.Field("isTrigger", &Collider::isTrigger)
-        .Field("center", &Collider::center)
-        .Field("friction", &Collider::friction)
-        .Field("bounciness", &Collider::bounciness);
+        .Field("center", &Collider::center).Range(-content_range::kLengthMax, content_range::kLengthMax)
+        .Field("friction", &Collider::friction).Range(0, 1000)
+        .Field("bounciness", &Collider::bounciness).Range(0, 10);
 }
-SF_REGISTER(BoxCollider) { t.Base<Collider>().Field("size", &BoxCollider::size); }
-SF_REGISTER(SphereCollider) { t.Base<Collider>().Field("radius", &SphereCollider::radius); }
+SF_REGISTER(BoxCollider) { t.Base<Collider>().Field("size", &BoxCollider::size).Range(content_range::kLengthMin, content_range::kLengthMax); }
+SF_REGISTER(SphereCollider) { t.Base<Collider>().Field("radius", &SphereCollider::radius).Range(content_range::kLengthMin, content_range::kLengthMax); }
 SF_REGISTER(CapsuleCollider) {
-    t.Base<Collider>().Field("radius", &CapsuleCollider::radius).Field("height", &CapsuleCollider::height);
+    t.Base<Collider>()
+        .Field("radius", &CapsuleCollider::radius)
+        .Range(content_range::kLengthMin, content_range::kLengthMax)
+        .Field("height", &CapsuleCollider::height)
+        .Range(0, content_range::kLengthMax);
 }
-SF_REGISTER(PolygonCollider) { t.Base<Collider>().Field("points", &PolygonCollider::points); }
+SF_REGISTER(PolygonCollider) { t.Base<Collider>().Field("points", &PolygonCollider::points).Range(-content_range::kLengthMax, content_range::kLengthMax); }
 SF_REGISTER(BoxCollider2D) { t.Base<BoxCollider>(); }
 SF_REGISTER(CircleCollider2D) { t.Base<SphereCollider>(); }
 SF_REGISTER(CapsuleCollider2D) { t.Base<CapsuleCollider>(); }

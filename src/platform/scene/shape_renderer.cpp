@@ -95,9 +95,9 @@ void ShapeRenderer::Draw(DrawContext& ctx) {
 
 SF_REGISTER(ShapeRenderer) {
     t.Field("shape", &ShapeRenderer::shape)
-        .Field("size", &ShapeRenderer::size)
-        .Field("radius", &ShapeRenderer::radius)
-        .Field("points", &ShapeRenderer::points)
+        .Field("size", &ShapeRenderer::size).Range(0, content_range::kLengthMax)
+        .Field("radius", &ShapeRenderer::radius).Range(0, content_range::kLengthMax)
+        .Field("points", &ShapeRenderer::points).Range(-content_range::kLengthMax, content_range::kLengthMax)
         .Field("offset", &ShapeRenderer::offset)
         .Field("color", &ShapeRenderer::color)
         .Field("orderInLayer", &ShapeRenderer::orderInLayer)

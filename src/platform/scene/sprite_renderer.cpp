@@ -72,8 +72,8 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
 }
 
 SF_REGISTER(SpriteRenderer) {
-    t.Field("sprite", &SpriteRenderer::sprite)
-        .Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit)
+    t.Field("sprite", &SpriteRenderer::sprite).Path()
+        .Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit).Range(1, 1e4)
         .Field("color", &SpriteRenderer::color)
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("orderInLayer", &SpriteRenderer::orderInLayer)

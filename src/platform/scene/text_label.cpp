@@ -74,11 +74,11 @@ void TextLabel::Draw(DrawContext& ctx) {
 
 SF_REGISTER(TextLabel) {
     t.Field("text", &TextLabel::text)
-        .Field("size", &TextLabel::size)
+        .Field("size", &TextLabel::size).Range(0.01, 100)
         .Field("color", &TextLabel::color)
         .Field("alignment", &TextLabel::alignment)
         .Field("bold", &TextLabel::bold)
-        .Field("font", &TextLabel::font)
+        .Field("font", &TextLabel::font).Path()
         .Field("orderInLayer", &TextLabel::orderInLayer)
         .Field("shader", &TextLabel::shader);
 }

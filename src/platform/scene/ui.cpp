@@ -315,21 +315,21 @@ void Joystick::Follow(Vector3 pointer) {
 
 SF_REGISTER(Canvas) {
     t.Field("sortOrder", &Canvas::sortOrder)
-        .Field("referenceWidth", &Canvas::referenceWidth)
-        .Field("referenceHeight", &Canvas::referenceHeight)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("referenceWidth", &Canvas::referenceWidth).Range(0, content_range::kResolutionMax)
+        .Field("referenceHeight", &Canvas::referenceHeight).Range(0, content_range::kResolutionMax)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).Range(0, 1)
         .ExecutionOrder(-1000);
 }
 SF_REGISTER(RectTransform) {
     t.Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition).Range(-1e5, 1e5)
+        .Field("sizeDelta", &RectTransform::sizeDelta).Range(-1e5, 1e5)
         .ExecutionOrder(-1000);
 }
 SF_REGISTER(Image) {
-    t.Field("sprite", &Image::sprite)
+    t.Field("sprite", &Image::sprite).Path()
         .Field("color", &Image::color)
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillDirection", &Image::fillDirection)
@@ -340,10 +340,10 @@ SF_REGISTER(Image) {
 SF_REGISTER(Text) {
     t.Field("text", &Text::text)
         .Field("color", &Text::color)
-        .Field("fontSize", &Text::fontSize)
+        .Field("fontSize", &Text::fontSize).Range(1, 1000)
         .Field("alignment", &Text::alignment)
         .Field("bold", &Text::bold)
-        .Field("font", &Text::font)
+        .Field("font", &Text::font).Path()
         .Field("raycastTarget", &Text::raycastTarget);
 }
 SF_REGISTER(Button) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/core/json_read.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/services/services.hpp"
@@ -233,8 +234,8 @@ std::string EventOutbox::Add(std::string_view kind, std::string_view payloadJson
         Log::Error("analytics outbox: an event without a kind was refused");
         return {};
     }
-    const auto payload = nlohmann::json::parse(payloadJson, nullptr, /*allow_exceptions=*/false);
-    if (payload.is_discarded() || !payload.is_object()) {
+    nlohmann::json payload;
+    if (!json_read::Parse(payloadJson, "the event payload", payload, nullptr) || !payload.is_object()) {
         Log::Error("analytics outbox: the payload of a \"" + std::string(kind) +
                    "\" event is not a JSON object; the event was refused");
         return {};

@@ -1,8 +1,6 @@
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/core/json_read.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/services_internal.hpp"
@@ -16,29 +14,14 @@ constexpr const char* kEnvEndpoint = "SF_ANALYTICS_ENDPOINT";
 constexpr const char* kEnvKey = "SF_ANALYTICS_KEY";
 constexpr const char* kFileName = "services.json";
 
-constexpr std::size_t kMaxOutboxLimit = 1'000'000;
-constexpr int kMaxBatchLimit = 500;
+constexpr std::uint64_t kMaxOutboxLimit = 1'000'000;
+constexpr std::uint64_t kMaxBatchLimit = 500;
 
 // An environment variable that is set and not empty.
 std::optional<std::string> FromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') return std::nullopt;
     return std::string(value);
-}
-
-// Line and column of a byte offset, for a parse error a person can find in the file.
-std::string Position(const std::string& text, std::size_t byte) {
-    int line = 1;
-    int column = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 struct FileValues {
@@ -48,29 +31,15 @@ struct FileValues {
     std::optional<int> batchSize;
 };
 
-// Reads services.json. Returns nullopt, after a warning naming the file, when it is malformed.
-// A missing file gives empty values. The parser's own message is never shown: it quotes the text
-// it read, and that text may be the key.
-std::optional<FileValues> ReadFile(const fs::path& file) {
+// The values of a services.json text. Returns nullopt, after a warning naming the file, when it is
+// malformed. The parser's own message is never shown: it could quote the text, and that text may
+// be the key.
+std::optional<FileValues> ReadText(std::string_view text, const std::string& where) {
     FileValues values;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return values;
-    const std::string where = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Warning("services settings: cannot read " + where + "; analytics upload is off");
-        return std::nullopt;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Warning("services settings: " + where + " is not valid JSON (error near " +
-                     Position(text, e.byte > 0 ? e.byte - 1 : 0) + "); analytics upload is off");
+    std::string error;
+    if (!json_read::Parse(text, where, doc, &error)) {
+        Log::Warning("services settings: " + error + "; analytics upload is off");
         return std::nullopt;
     }
     if (!doc.is_object()) {
@@ -89,34 +58,57 @@ std::optional<FileValues> ReadFile(const fs::path& file) {
                 continue;
             }
             (name == "endpoint" ? values.endpoint : values.apiKey) = value.get<std::string>();
-        } else if (name == "maxOutboxEvents") {
-            if (value.is_number_integer() && value.get<std::int64_t>() >= 1 &&
-                value.get<std::int64_t>() <= static_cast<std::int64_t>(kMaxOutboxLimit)) {
-                values.maxOutboxEvents = value.get<std::size_t>();
+        } else if (name == "maxOutboxEvents" || name == "batchSize") {
+            const std::uint64_t limit = name == "batchSize" ? kMaxBatchLimit : kMaxOutboxLimit;
+            // Unsigned first: a number above the signed range must not wrap into range.
+            const bool inRange = value.is_number_integer() &&
+                                 (value.is_number_unsigned() ? value.get<std::uint64_t>() >= 1 &&
+                                                                   value.get<std::uint64_t>() <= limit
+                                                             : value.get<std::int64_t>() >= 1 &&
+                                                                   value.get<std::int64_t>() <= static_cast<std::int64_t>(limit));
+            if (!inRange) {
+                Log::Warning("services settings: in " + where + ", \"" + name +
+                             "\" must be a whole number from 1 to " + std::to_string(limit) + "; the default is used");
+            } else if (name == "batchSize") {
+                values.batchSize = static_cast<int>(value.get<std::int64_t>());
             } else {
-                Log::Warning("services settings: in " + where +
-                             ", \"maxOutboxEvents\" must be a whole number from 1 to " +
-                             std::to_string(kMaxOutboxLimit) + "; the default is used");
-            }
-        } else if (name == "batchSize") {
-            if (value.is_number_integer() && value.get<std::int64_t>() >= 1 &&
-                value.get<std::int64_t>() <= kMaxBatchLimit) {
-                values.batchSize = value.get<int>();
-            } else {
-                Log::Warning("services settings: in " + where +
-                             ", \"batchSize\" must be a whole number from 1 to " +
-                             std::to_string(kMaxBatchLimit) + "; the default is used");
+                values.maxOutboxEvents = static_cast<std::size_t>(value.get<std::int64_t>());
             }
         } else {
-            Log::Warning("services settings: " + where + " has an unknown field \"" + name +
-                         "\" (known: endpoint, apiKey, maxOutboxEvents, batchSize); it is ignored");
+            // A field name is shown only when it reads like one: a key pasted as a name must not
+            // reach the log.
+            bool wordLike = !name.empty() && name.size() <= 32;
+            for (char c : name) wordLike = wordLike && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_');
+            const std::string shown =
+                wordLike ? "\"" + name + "\"" : "of " + std::to_string(name.size()) + " characters (not shown)";
+            Log::Warning("services settings: " + where + " has an unknown field " + shown +
+                         " (known: endpoint, apiKey, maxOutboxEvents, batchSize); it is ignored");
         }
     }
     if (malformed) return std::nullopt;
     return values;
 }
 
+// Reads services.json. A missing file gives empty values; an unreadable or malformed one gives a
+// warning and nullopt.
+std::optional<FileValues> ReadFile(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return FileValues{};
+    const std::string where = file.string();
+    std::string text;
+    std::string error;
+    if (!json_read::ReadText(file, where, text, &error)) {
+        Log::Warning("services settings: " + error + "; analytics upload is off");
+        return std::nullopt;
+    }
+    return ReadText(text, where);
+}
+
 }  // namespace
+
+namespace services_detail {
+bool ReadSettingsText(std::string_view text, const std::string& where) { return ReadText(text, where).has_value(); }
+}  // namespace services_detail
 
 std::string_view ToString(ProgressionStatus status) {
     switch (status) {
@@ -163,7 +155,7 @@ std::string ServiceSettings::Describe() const {
     } else if (services_detail::EndpointHasCredentials(endpoint)) {
         text += "<address with a user name or password, refused>";
     } else {
-        text += endpoint;
+        text += services_detail::EndpointForLog(endpoint);
     }
     text += ", key ";
     text += apiKey.empty() ? "<unset>" : "<set>";
@@ -188,6 +180,25 @@ std::string Lower(std::string_view text) {
     return out;
 }
 }  // namespace
+
+std::string EndpointForLog(std::string_view endpoint) {
+    const std::size_t schemeEnd = endpoint.find("://");
+    if (schemeEnd == std::string_view::npos) {
+        // Not an address: show none of it but its length, in case it is a key pasted by mistake.
+        return "<not an address, " + std::to_string(endpoint.size()) + " characters>";
+    }
+    const std::string_view scheme = endpoint.substr(0, schemeEnd);
+    std::string_view rest = endpoint.substr(schemeEnd + 3);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string_view authority = rest.substr(0, rest.find('/'));
+    const std::string_view path = rest.substr(authority.size());
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string shown = std::string(scheme) + "://" + std::string(authority) + std::string(path);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (endpoint.find_first_of("?#", schemeEnd) != std::string_view::npos) shown += " (query not shown)";
+    return shown;
+}
 
 bool EndpointHasCredentials(std::string_view endpoint) {
     return Authority(endpoint).find('@') != std::string_view::npos;

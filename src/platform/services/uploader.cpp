@@ -4,6 +4,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_read.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/services_internal.hpp"
@@ -157,9 +158,7 @@ Uploader::Uploader(EventOutbox& outbox, ServiceSettings settings)
     }
     if (std::string problem = services_detail::EndpointProblem(settings_.endpoint);
         !problem.empty()) {
-        const std::string shown = services_detail::EndpointHasCredentials(settings_.endpoint)
-                                      ? std::string("<hidden>")
-                                      : settings_.endpoint;
+        const std::string shown = services_detail::EndpointForLog(settings_.endpoint);
         Log::Warning("analytics upload is off: the endpoint " + shown +
                      " cannot be used: " + problem + "; events stay in the outbox");
         return;
@@ -225,8 +224,8 @@ void Uploader::StartBatch(double timeoutSeconds) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     inFlightIds_.clear();
     for (const StoredEvent& e : events) {
-        auto payload = nlohmann::ordered_json::parse(e.payloadJson, nullptr, false);
-        if (payload.is_discarded()) {
+        nlohmann::ordered_json payload;
+        if (!json_read::Parse(e.payloadJson, "a stored event", payload, nullptr)) {
             // The outbox accepts only JSON objects, so this is a damaged row: send it as text
             // rather than hold up the queue behind it.
             payload = e.payloadJson;
@@ -277,7 +276,8 @@ void Uploader::TakeResult() {
             backoff_ <= 0.0 ? kFirstBackoffSeconds : std::min(backoff_ * 2.0, kMaxBackoffSeconds);
         nextAttemptAt_ = lastNow_ + backoff_;
         if (failureStreak_ == 0) {
-            Log::Warning("analytics upload to " + settings_.endpoint + " failed (" + r.what +
+            Log::Warning("analytics upload to " + services_detail::EndpointForLog(settings_.endpoint) +
+                         " failed (" + r.what +
                          "); " + std::to_string(outbox_.Count()) +
                          " events stay queued and are retried with back-off up to " +
                          std::to_string(static_cast<int>(kMaxBackoffSeconds)) + " s");

@@ -398,6 +398,35 @@ INSTANTIATE_TEST_SUITE_P(
                      [](PhysicsWorld& w, BodyId, ShapeId) { w.DestroyBody(42); }},
         BadInputCase{"remove_unknown_shape", "RemoveShape: no shape with id 55",
                      [](PhysicsWorld& w, BodyId, ShapeId) { w.RemoveShape(55); }},
+        // Values the engine would overflow on (and abort): refused before it sees them.
+        BadInputCase{"position_beyond_reach", "beyond 1e+07",
+                     [](PhysicsWorld& w, BodyId, ShapeId) {
+                         BodyDef d;
+                         d.position = {1e38f, 0};
+                         EXPECT_EQ(w.CreateBody(d), kNoId);
+                     }},
+        BadInputCase{"teleport_beyond_reach", "beyond 1e+07",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { w.SetTransform(b, {0, -3e38f}, 0); }},
+        BadInputCase{"turn_beyond_reach", "SetTransform",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { w.SetTransform(b, {1, 2}, 1e30f); }},
+        BadInputCase{"huge_box", "box size (1e+20, 1)",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { EXPECT_EQ(w.AddShape(b, BoxDef(1e20f, 1)), kNoId); }},
+        BadInputCase{"huge_circle", "circle radius 1e+30",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { EXPECT_EQ(w.AddShape(b, CircleDef(1e30f)), kNoId); }},
+        BadInputCase{"tiny_circle", "circle radius 1e-30",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { EXPECT_EQ(w.AddShape(b, CircleDef(1e-30f)), kNoId); }},
+        BadInputCase{"huge_capsule", "capsule size",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { EXPECT_EQ(w.AddShape(b, CapsuleDef(1, 3e38f)), kNoId); }},
+        BadInputCase{"far_polygon_point", "polygon point 2",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) {
+                         EXPECT_EQ(w.AddShape(b, PolygonDef({{0, 0}, {1, 0}, {0, 1e30f}})), kNoId);
+                     }},
+        BadInputCase{"huge_mass", "mass 1e+30",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { w.SetMass(b, 1e30f); }},
+        BadInputCase{"huge_velocity", "SetVelocity",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { w.SetVelocity(b, {3e38f, 0}); }},
+        BadInputCase{"huge_impulse", "AddImpulse",
+                     [](PhysicsWorld& w, BodyId b, ShapeId) { w.AddImpulse(b, {0, -1e30f}); }},
         BadInputCase{"impulse_on_static", "only dynamic bodies take impulses",
                      [](PhysicsWorld& w, BodyId, ShapeId) {
                          BodyId st = w.CreateBody(BodyDef{});

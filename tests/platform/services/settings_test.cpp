@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/services/services.hpp"
+#include "platform/services/services_internal.hpp"
 #include "test_support.hpp"
 
 namespace sf {
@@ -103,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                    2},
         SourceCase{
             "NumberOfWrongTypeKeepsDefault", {}, {}, R"({"batchSize": "9"})", "", "", 10000, 50, 1},
+        SourceCase{"NumbersBeyondSixtyFourBitsKeepDefaults",
+                   {},
+                   {},
+                   R"({"maxOutboxEvents": 18446744073709551615, "batchSize": 18446744073709551617})",
+                   "",
+                   "",
+                   10000,
+                   50,
+                   2},
         SourceCase{"UnknownFieldWarnsButLoads",
                    {},
                    {},
@@ -160,7 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"NotAnObject", R"(["https://file.example/e"])"},
                       MalformedCase{"EndpointNotAString", R"({"endpoint": 42})"},
                       MalformedCase{"KeyNotAString",
-                                    R"({"endpoint": "https://file.example/e", "apiKey": 1})"}),
+                                    R"({"endpoint": "https://file.example/e", "apiKey": 1})"},
+                      // Once an abort at every start until the file was removed.
+                      MalformedCase{"NumberBeyondADouble",
+                                    std::string(R"({"apiKey": ")") + kSecret + R"(", "batchSize": 1e999})"},
+                      MalformedCase{"NegativeBeyondADouble",
+                                    std::string(R"({"apiKey": ")") + kSecret + R"(", "batchSize": -1e999})"},
+                      MalformedCase{"NanText", std::string(R"({"apiKey": ")") + kSecret + R"(", "batchSize": NaN})"},
+                      MalformedCase{"Deep", std::string(R"({"apiKey": ")") + kSecret + R"(", "x": )" +
+                                                std::string(1000, '[') + std::string(1000, ']') + "}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsParseError, SaysWhereInTheFile) {
@@ -175,6 +193,20 @@ TEST(SettingsParseError, SaysWhereInTheFile) {
     EXPECT_NE(warnings[0].find("line 3"), std::string::npos) << warnings[0];
 }
 
+TEST(SettingsUnknownField, ANameThatMayBeAKeyIsNotShown) {
+    TempDir dir;
+    ScopedEnv endpoint("SF_ANALYTICS_ENDPOINT", std::nullopt);
+    ScopedEnv key("SF_ANALYTICS_KEY", std::nullopt);
+    WriteFile(dir / "services.json", std::string(R"({"colour": 1, ")") + kSecret + R"(": 2})");
+    LogCapture log;
+    ServiceSettings::Load(dir.path());
+    const auto warnings = log.At(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("\"colour\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("of 20 characters (not shown)"), std::string::npos) << warnings[1];
+    EXPECT_EQ(log.CountContaining(kSecret), 0u);
+}
+
 TEST(SettingsDescribe, ShowsWhetherAKeyIsSetNeverTheKey) {
     ServiceSettings s;
     EXPECT_EQ(s.Describe(), "endpoint <none>, key <unset>");
@@ -183,6 +215,25 @@ TEST(SettingsDescribe, ShowsWhetherAKeyIsSetNeverTheKey) {
     EXPECT_EQ(s.Describe(), "endpoint https://collector.example/v1/events, key <set>");
     s.endpoint = std::string("https://user:") + kSecret + "@collector.example/v1/events";
     EXPECT_EQ(s.Describe().find(kSecret), std::string::npos) << s.Describe();
+}
+
+TEST(SettingsDescribe, ShowsAnEndpointWithoutItsUserPartQueryOrFragment) {
+    struct Case {
+        std::string endpoint;
+        std::string shown;
+    } cases[] = {
+        {"https://collector.example/v1/events", "https://collector.example/v1/events"},
+        {std::string("https://collector.example/v1/events?key=") + kSecret, "https://collector.example/v1/events (query not shown)"},
+        {std::string("https://collector.example:8443/e#") + kSecret, "https://collector.example:8443/e (query not shown)"},
+        {std::string("https://collector.example?k=") + kSecret, "https://collector.example (query not shown)"},
+        {std::string("https://u:") + kSecret + "@collector.example/e", "https://collector.example/e"},
+        {kSecret, "<not an address, 20 characters>"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = services_detail::EndpointForLog(c.endpoint);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(shown.find(kSecret), std::string::npos) << shown;
+    }
 }
 
 }  // namespace

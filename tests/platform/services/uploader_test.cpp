@@ -271,7 +271,7 @@ TEST_F(UploaderTest, AProcessKilledDuringAnUploadResendsUnderTheFirstIds) {
     EXPECT_EQ(resentIds, first);
 }
 
-TEST(UploaderEndpoints, OnlyHttpsOrThisMachineIsUsedAndCredentialsAreHidden) {
+TEST(UploaderEndpoints, OnlyHttpsOrThisMachineIsUsedAndCredentialsAndQueriesAreHidden) {
     struct Case {
         const char* endpoint;
         bool usable;
@@ -285,6 +285,12 @@ TEST(UploaderEndpoints, OnlyHttpsOrThisMachineIsUsedAndCredentialsAreHidden) {
         {"https://user:hunter2@collector.example/e", false},
         {"collector.example", false},
         {"", false},
+        // A key in the query string or fragment is never logged, usable address or not.
+        {"https://collector.example/v1/events?key=hunter2", true},
+        {"https://collector.example/v1/events#hunter2", true},
+        {"http://collector.example/v1/events?key=hunter2", false},
+        {"ftp://collector.example/e?token=hunter2", false},
+        {"hunter2", false},
     };
     TempDir dir;
     auto outbox = EventOutbox::Open(dir / "o.db", 10);
