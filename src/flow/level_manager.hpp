@@ -3,6 +3,7 @@
 // manager shows the saved one and publishes its camera area, a camera target follows the body
 // inside that area and picks the background set, the camera manager hands the view over on the
 // first tap, and the spawner puts the body on its start point.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.hpp"
