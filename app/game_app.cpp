@@ -15,6 +15,7 @@
 #include "player/player_manager.hpp"
 #include "player/value_assets.hpp"
 #include "platform/core/scripted_input.hpp"
+#include "run_report.hpp"
 #include "window_loop.hpp"
 #include "services_setup.hpp"
 
@@ -25,6 +26,8 @@ std::string RunSummary::ToJson() const {
                      {"score", score},             {"bounces", bounces},       {"roundsWon", roundsWon},
                      {"roundsLost", roundsLost},   {"analyticsEvents", analyticsEvents},
                      {"soundsPlayed", soundsPlayed}, {"sceneLoads", sceneLoads}, {"distance", distance}};
+    j["progressSaved"] = progressSaved;
+    j["failures"] = failures;
     return j.dump(2);
 }
 
@@ -76,6 +79,8 @@ T* FindAsset(Runtime& rt, const char* name) {
 
 int RunGame(const AppOptions& o) {
     namespace fs = std::filesystem;
+    // With the summary on standard output, that is all standard output holds.
+    if (o.summary == "-") Log::SetPlainToStandardError(true);
     fs::path saveDir = o.saveDir.empty() ? DefaultDataFolder() : o.saveDir;
     std::error_code ec;
     fs::create_directories(saveDir, ec);
@@ -101,6 +106,13 @@ int RunGame(const AppOptions& o) {
         return 2;
     }
     InputRecorder recorder;
+    for (const auto& [file, flag] : {std::pair{o.record, "--record"}, std::pair{fs::path(o.summary), "--summary"}}) {
+        if (file.empty() || file == "-") continue;
+        if (!PrepareOutputFile(file, flag, &error)) {
+            Log::Error(error);
+            return exit_code::kCannotStart;
+        }
+    }
 
     RoundWatcher watcher;
     rt.AddSystem(&watcher);
@@ -116,13 +128,31 @@ int RunGame(const AppOptions& o) {
         return 2;
     }
 
-    // Headless runs stop when the round ends (or after 36000 frames); a window runs until closed.
+    std::unique_ptr<PlayerNotices> notices;
+    if (!o.headless) {
+        notices = std::make_unique<PlayerNotices>(rt, *store);
+        rt.AddSystem(notices.get());
+    }
+
+    // Headless runs stop when the round ends (or after 36000 frames), or when a scene the game
+    // asked for cannot be loaded; a window runs until closed.
     const std::int64_t limit = o.frames.value_or(o.headless ? 36000 : std::numeric_limits<std::int64_t>::max());
     const bool stopAtRoundEnd = o.headless && !o.frames.has_value();
-    const std::int64_t frame = loop.Run(limit, [&] { return stopAtRoundEnd && watcher.ended; }, script,
-                                        o.record.empty() ? nullptr : &recorder);
+    const std::int64_t frame = loop.Run(
+        limit, [&] { return (stopAtRoundEnd && watcher.ended) || (o.headless && rt.FailedSceneLoads() > 0); }, script,
+        o.record.empty() ? nullptr : &recorder);
 
-    if (!o.record.empty() && !recorder.Save(o.record, &error)) Log::Error(error);
+    RunFailures failures;
+    if (rt.FailedSceneLoads() > 0)
+        failures.Add(exit_code::kSceneNotLoaded, "a scene could not be loaded: " + rt.FirstSceneLoadError());
+    if (!o.record.empty() && !recorder.Save(o.record, &error)) {
+        Log::Error(error);
+        failures.Add(exit_code::kOutputNotWritten, error);
+    }
+    const ProgressReport progress = ReportProgress(*store);
+    if (progress.lost && o.headless) failures.Add(exit_code::kProgressNotSaved, "progress was not saved: " + progress.problem);
+    if (loop.ScreenshotFailures() > 0)
+        failures.Add(exit_code::kOutputNotWritten, std::to_string(loop.ScreenshotFailures()) + " screenshot(s) could not be written");
 
     RunSummary s;
     s.frames = frame;
@@ -137,15 +167,18 @@ int RunGame(const AppOptions& o) {
     const ServiceCounts counts = CountServices(rt);
     s.soundsPlayed = counts.soundsPlayed;
     s.analyticsEvents = counts.analyticsEvents;
+    s.progressSaved = progress.saved;
+    s.failures = failures.Messages();
     if (!o.summary.empty()) {
         if (o.summary == "-") {
             std::printf("%s\n", s.ToJson().c_str());
         } else {
             std::ofstream out(o.summary);
             out << s.ToJson() << "\n";
+            out.flush();
             if (!out) {
-                Log::Error("cannot write the summary to " + o.summary);
-                return 2;
+                Log::Error("--summary: cannot write the summary to " + o.summary);
+                failures.Add(exit_code::kOutputNotWritten, "the summary could not be written to " + o.summary);
             }
         }
     } else {
@@ -153,7 +186,8 @@ int RunGame(const AppOptions& o) {
                    std::to_string(s.savedLevel) + ", bounces " + std::to_string(static_cast<int>(s.bounces)) + ", score " +
                    std::to_string(static_cast<int>(s.score)));
     }
-    return loop.ScreenshotFailures() > 0 ? 2 : 0;
+    if (!progress.saved && o.summary.empty()) Log::Warning("progress is not saved: " + progress.problem);
+    return failures.ExitCode();
 }
 
 }  // namespace sf

@@ -37,6 +37,10 @@ struct RunSummary {
     std::uint64_t soundsPlayed = 0;
     int sceneLoads = 0;
     float distance = 0;  // how far the player body travelled
+    // Whether the saved progress is on disk: every change of the run reached the file.
+    bool progressSaved = true;
+    // Every failure of the run, in order (empty when it did what it was asked); see run_report.hpp.
+    std::vector<std::string> failures;
     std::string ToJson() const;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "flag_checks.hpp"
 #include "game_app.hpp"
 
 #ifndef SF_DEFAULT_CONTENT_DIR
@@ -32,16 +33,18 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", o.headless, "No window: off-screen software drawing, no frame pacing");
     std::int64_t frames = -1;
     app.add_option("--frames", frames, "Stop after N frames (headless default: until the round ends, at most 36000)")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--dt", o.dt, "Unscaled frame delta of a headless run, in seconds")->check(CLI::Range(0.0001, 1.0));
+        ->check(sf::flags::WholeNumber(0, sf::flags::kMaxFrames));
+    app.add_option("--dt", o.dt, "Unscaled frame delta of a headless run, in seconds")
+        ->check(sf::flags::FiniteNumber(0.0001, 1.0));
     app.add_option("--input", o.input, "Scripted input file (JSON)")->check(CLI::ExistingFile);
     app.add_option("--record", o.record, "Write the input of this run to FILE");
     std::vector<std::string> shots;
     app.add_option("--screenshot", shots, "F:PATH writes frame F as a PNG (repeatable)");
     app.add_option("--save-dir", o.saveDir, "Folder of the saved progress, outbox and log file");
     int level = 0;
-    auto* levelOpt = app.add_option("--level", level, "Store N as the saved level number before start-up");
-    app.add_option("--seed", o.seed, "Seed of every random number");
+    auto* levelOpt = app.add_option("--level", level, "Store N as the saved level number before start-up")
+                         ->check(sf::flags::WholeNumber(INT32_MIN, INT32_MAX));
+    app.add_option("--seed", o.seed, "Seed of every random number")->check(sf::flags::UnsignedWholeNumber());
     app.add_option("--content", o.content, "The content folder")->check(CLI::ExistingDirectory);
     app.add_flag("--dev", o.developer,
                  "Developer mode: F3 shows the FPS and time-scale overlay, whose keys change the game speed "
@@ -57,13 +60,10 @@ int main(int argc, char** argv) {
     for (const std::string& s : shots) {
         auto colon = s.find(':');
         std::int64_t f = -1;
-        try {
-            f = colon == std::string::npos ? -1 : std::stoll(s.substr(0, colon));
-        } catch (...) {
-            f = -1;
-        }
-        if (f < 0 || colon + 1 >= s.size()) {
-            std::fprintf(stderr, "--screenshot: expected FRAME:PATH, got '%s'\n", s.c_str());
+        if (colon == std::string::npos || colon + 1 >= s.size() ||
+            !sf::flags::ParseWhole(std::string_view(s).substr(0, colon), 0, sf::flags::kMaxFrames, f)) {
+            std::fprintf(stderr, "--screenshot: expected FRAME:PATH with FRAME a whole number from 0 to %lld, got '%s'\n",
+                         static_cast<long long>(sf::flags::kMaxFrames), s.c_str());
             return 2;
         }
         o.screenshots.emplace_back(f, s.substr(colon + 1));

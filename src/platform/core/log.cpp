@@ -10,6 +10,7 @@ struct LogState {
     std::mutex mutex;
     std::FILE* file = nullptr;
     bool terminal = true;
+    bool plainToStderr = false;
     Log::Sink sink;
 };
 
@@ -92,7 +93,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     const char* prefix = level == LogLevel::Warning ? "warning: " : level == LogLevel::Error ? "error: " : "";
     if (s.terminal) {
         std::string shown = RenderMarkup(text, true);
-        std::FILE* to = level == LogLevel::Plain ? stdout : stderr;
+        std::FILE* to = level == LogLevel::Plain && !s.plainToStderr ? stdout : stderr;
         const char* colour = level == LogLevel::Warning ? "\x1b[33m" : level == LogLevel::Error ? "\x1b[31m" : "";
         std::fprintf(to, "%s%s%s%s\n", colour, prefix, shown.c_str(), *colour ? "\x1b[0m" : "");
         std::fflush(to);
@@ -126,6 +127,12 @@ void Log::SetTerminalEnabled(bool enabled) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.terminal = enabled;
+}
+
+void Log::SetPlainToStandardError(bool enabled) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.plainToStderr = enabled;
 }
 
 void Log::SetSink(Sink sink) {

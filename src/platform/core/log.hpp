@@ -26,6 +26,10 @@ public:
     static bool SetFile(const std::filesystem::path& path);
     // Silences the terminal copy (tests); the file and the sink still receive lines.
     static void SetTerminalEnabled(bool enabled);
+    // Plain lines go to standard output unless this is set: then every line goes to standard
+    // error, and standard output is left to what the program prints as its result (a run
+    // summary written to "-").
+    static void SetPlainToStandardError(bool enabled);
     // A test or tool may watch every line. Pass an empty function to stop.
     using Sink = std::function<void(LogLevel, std::string_view)>;
     static void SetSink(Sink sink);

@@ -90,11 +90,17 @@ bool Runtime::LoadSceneFile(const std::string& relativePath, std::string* error)
 
 void Runtime::RequestSceneLoad(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= content_.SceneCount()) {
-        Log::Error("there is no scene at build index " + std::to_string(buildIndex) + " (the build has " +
-                   std::to_string(content_.SceneCount()) + "); staying in this scene");
+        SceneLoadFailed("there is no scene at build index " + std::to_string(buildIndex) + " (the build has " +
+                        std::to_string(content_.SceneCount()) + ")");
         return;
     }
     requestedLoad_ = buildIndex;
+}
+
+void Runtime::SceneLoadFailed(const std::string& error) {
+    Log::Error("scene load failed, staying in this scene: " + error);
+    if (failedSceneLoads_++ == 0) firstSceneLoadError_ = error;
+    for (RuntimeSystem* s : systems_) s->SceneLoadFailed(error);
 }
 
 void Runtime::NotifyApplicationPause(bool paused) {
@@ -155,7 +161,7 @@ void Runtime::Frame(float unscaledDelta) {
         int index = requestedLoad_;
         requestedLoad_ = -1;
         std::string error;
-        if (!LoadScene(index, &error)) Log::Error("scene load failed, staying in this scene: " + error);
+        if (!LoadScene(index, &error)) SceneLoadFailed(error);
     }
 }
 

@@ -38,6 +38,7 @@ public:
     virtual void LateFrame(float dt) {}         // step 6, after the LateUpdate hooks
     virtual void Draw() {}                      // step 7
     virtual void SceneLoaded() {}               // after a scene load has been set up
+    virtual void SceneLoadFailed(const std::string& error) {}  // a requested load was refused
     virtual void ContentOpened(const ProjectSettings& project) {}  // the project's settings are known
 };
 
@@ -88,6 +89,11 @@ public:
     // Called when focus is lost (true) or regained (false); also reachable from tests.
     void NotifyApplicationPause(bool paused);
     std::uint64_t SceneLoads() const { return sceneLoads_; }
+    // Loads the game asked for (RequestSceneLoad, Scenes::Load) that could not be carried out:
+    // a refused scene file or a build index the build lacks. Each was logged as an error; the
+    // message of the first is kept.
+    std::uint64_t FailedSceneLoads() const { return failedSceneLoads_; }
+    const std::string& FirstSceneLoadError() const { return firstSceneLoadError_; }
     // Developer mode (the game's --dev flag): developer tools may be switched on.
     bool developerMode() const { return developerMode_; }
     void SetDeveloperMode(bool on) { developerMode_ = on; }
@@ -95,6 +101,7 @@ public:
 private:
     void RunFixedStep();
     bool ReplaceScenes(int buildIndex, const std::string& path, std::string* error);
+    void SceneLoadFailed(const std::string& error);
 
     GameClock clock_;
     Scheduler scheduler_;
@@ -108,6 +115,8 @@ private:
     int requestedLoad_ = -1;
     int activeBuildIndex_ = -1;
     std::uint64_t sceneLoads_ = 0;
+    std::uint64_t failedSceneLoads_ = 0;
+    std::string firstSceneLoadError_;
     bool developerMode_ = false;
     Runtime* previous_ = nullptr;
 };

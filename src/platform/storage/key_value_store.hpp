@@ -1,6 +1,7 @@
 #pragma once
 // The game's small persistent memory: a few integers by name (the saved level under "Level",
 // the settings) that outlive the process.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,14 @@ public:
     virtual void Set(std::string_view key, std::int32_t value) = 0;
     // Removing a key that holds nothing does nothing.
     virtual void Remove(std::string_view key) = 0;
+
+    // Whether the values live in a file that outlives the process (false: this run only).
+    virtual bool Persistent() const { return false; }
+    // Keys whose latest change has not reached the file (a save that failed, or a store that
+    // could not use its file at all). A store that never had a file counts nothing.
+    virtual std::size_t UnsavedChanges() const { return 0; }
+    // Why changes are not reaching the file, naming it; empty while saving works.
+    virtual std::string SaveProblem() const { return {}; }
 };
 
 // In-memory store for tests and for when no file can be used.
@@ -44,8 +53,11 @@ public:
     //  - a corrupt or unreadable file (not a database, wrong schema, failing integrity check) is
     //    renamed aside to "<file>.bad-<YYYYMMDD-HHMMSS>" (never deleted), a warning naming both
     //    paths goes to Log::Warning, and a fresh empty store is made in its place;
+    //  - an empty (0-byte) file holds nothing to lose: a warning names it and a new store is
+    //    made in it;
     //  - when the folder or file cannot be written, Log::Error names the path and the reason and
-    //    the store keeps working in memory for this run (writes are then not kept).
+    //    the store keeps working in memory for this run (writes are then not kept, and count as
+    //    UnsavedChanges).
     // A write that fails later (disk full, file removed) is reported once through Log::Error;
     // the value stays in memory and is written again with the next change that succeeds.
     static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file);
@@ -58,6 +70,9 @@ public:
     std::optional<std::int32_t> Get(std::string_view key) const override;
     void Set(std::string_view key, std::int32_t value) override;
     void Remove(std::string_view key) override;
+    bool Persistent() const override;
+    std::size_t UnsavedChanges() const override;
+    std::string SaveProblem() const override;
 
 private:
     struct State;

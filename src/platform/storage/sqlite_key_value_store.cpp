@@ -79,6 +79,14 @@ bool AnyExists(const std::string& base) {
     return false;
 }
 
+bool AnyCompanionExists(const std::string& base) {
+    std::error_code ec;
+    for (const char* suffix : kCompanionSuffixes) {
+        if (fs::exists(fs::symlink_status(base + suffix, ec))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct SqliteKeyValueStore::State {
@@ -87,6 +95,7 @@ struct SqliteKeyValueStore::State {
     // Keys whose latest change did not reach the file; written with the next change.
     std::set<std::string, std::less<>> unsaved;
     bool failing = false;
+    std::string problem;  // why changes do not reach the file; empty while saving works
 
     sqlite3* db = nullptr;
     sqlite3_stmt* begin = nullptr;
@@ -308,7 +317,11 @@ struct SqliteKeyValueStore::State {
     // Writes the change to key, with every change that failed to reach the file before, in one
     // transaction.
     void Save(std::string_view key) {
-        if (!db) return;
+        if (!db) {
+            // Kept in memory only: the change is lost when the game closes.
+            if (unsaved.find(key) == unsaved.end()) unsaved.emplace(key);
+            return;
+        }
         std::string reason;
         bool ok = Step(begin, reason) && WriteKey(key, reason);
         for (auto it = unsaved.begin(); ok && it != unsaved.end(); ++it) {
@@ -321,6 +334,7 @@ struct SqliteKeyValueStore::State {
                 Step(rollback, ignored);
             }
             if (unsaved.find(key) == unsaved.end()) unsaved.emplace(key);
+            problem = "cannot save to " + file.string() + ": " + reason;
             if (!failing) {
                 failing = true;
                 Log::Error("Could not save to " + file.string() + ": " + reason +
@@ -330,6 +344,7 @@ struct SqliteKeyValueStore::State {
             return;
         }
         unsaved.clear();
+        problem.clear();
         if (failing) {
             failing = false;
             Log::Plain("Saving to " + file.string() + " works again; all changes are saved.");
@@ -347,6 +362,7 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
     auto memoryOnly = [&](const std::string& reason) {
         Log::Error("Cannot keep saved progress in " + file.string() + ": " + reason + ". " +
                    kMemoryOnly);
+        state->problem = "cannot keep saved progress in " + file.string() + ": " + reason;
         return std::unique_ptr<KeyValueStore>(new SqliteKeyValueStore(std::move(state)));
     };
 
@@ -361,6 +377,13 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
         }
     }
 
+    // An empty file is what a first run killed before its first save leaves behind (or what a
+    // broken copy leaves); there is nothing in it to set aside, but it is not silently new either.
+    if (std::error_code sizeError; fs::is_regular_file(file, ec) && fs::file_size(file, sizeError) == 0 &&
+                                   !sizeError && !AnyCompanionExists(file.string())) {
+        Log::Warning("The saved progress in " + file.string() +
+                     " was empty (0 bytes): no progress was kept in it. A new store is started in it.");
+    }
     Outcome out = state->Attach();
     if (out.verdict == Verdict::kDamaged) {
         std::string why;
@@ -399,6 +422,12 @@ void SqliteKeyValueStore::Set(std::string_view key, std::int32_t value) {
     }
     state_->Save(key);
 }
+
+bool SqliteKeyValueStore::Persistent() const { return state_->db != nullptr; }
+
+std::size_t SqliteKeyValueStore::UnsavedChanges() const { return state_->unsaved.size(); }
+
+std::string SqliteKeyValueStore::SaveProblem() const { return state_->problem; }
 
 void SqliteKeyValueStore::Remove(std::string_view key) {
     auto it = state_->values.find(key);

@@ -97,16 +97,23 @@ TEST_F(SqliteStore, CreatesMissingFoldersAndKeepsValuesAcrossRestarts) {
     EXPECT_EQ(log_.Count(), 0u) << log_.All();
 }
 
-TEST_F(SqliteStore, EmptyFileIsTakenAsANewStore) {
+// A 0-byte file (a first run killed before its first save) holds nothing to set aside, but the
+// new start is said, naming the file.
+TEST_F(SqliteStore, EmptyFileIsTakenAsANewStoreWithAWarning) {
     WriteBytes(file_, "");
     {
         auto store = Open();
         EXPECT_EQ(store->Get("Level"), std::nullopt);
+        const std::vector<std::string> warnings = log_.Lines(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u) << log_.All();
+        EXPECT_TRUE(Contains(warnings[0], file_.string())) << warnings[0];
+        EXPECT_TRUE(Contains(warnings[0], "empty")) << warnings[0];
         store->Set("Level", 1);
     }
+    log_.Clear();
     EXPECT_EQ(Open()->Get("Level"), 1);
     EXPECT_TRUE(SetAside().empty());
-    EXPECT_EQ(log_.Count(), 0u) << log_.All();
+    EXPECT_EQ(log_.Count(), 0u) << "a store with values opens quietly: " << log_.All();
 }
 
 // Reads one int the child reported; false at end of the pipe.

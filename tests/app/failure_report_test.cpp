@@ -1,0 +1,257 @@
+// The game as a script runs it when something goes wrong: flags it must refuse, a scene that
+// cannot load, output files that cannot be written, saved progress that cannot be stored. A
+// failure is never reported as a success: the exit code says so, the summary lists it, and the
+// summary on standard output stays pure JSON.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+Result RunApp(const std::string& args, const fs::path& scratch, const std::string& env = "") {
+    const fs::path errFile = scratch / "stderr.txt";
+    fs::create_directories(scratch);
+    const std::string cmd = env + " " + std::string(SF_APP_PATH) + " " + args + " 2>" + errFile.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    const int status = pclose(p);
+    std::ifstream e(errFile);
+    std::string err{std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>()};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class FailureReport : public ::testing::Test {
+protected:
+    fs::path scratch, save;
+    void SetUp() override {
+        scratch = fs::temp_directory_path() / ("springfoot-failures-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(scratch);
+        save = scratch / "save";
+        fs::create_directories(save);
+    }
+    void TearDown() override { fs::remove_all(scratch); }
+    std::string Headless(const fs::path& content = SF_CONTENT_DIR) {
+        return "--headless --content " + content.string() + " --save-dir " + save.string();
+    }
+    Result Run(const std::string& args, const std::string& env = "") { return RunApp(args, scratch / "run", env); }
+    // The summary a run wrote to standard output; fails the test unless that is all it wrote.
+    nlohmann::json Summary(const Result& r) {
+        nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << "standard output is not only the summary:\n" << r.out;
+        return j.is_discarded() ? nlohmann::json::object() : j;
+    }
+};
+
+struct FlagCase {
+    const char* args;
+    const char* flag;
+};
+
+// CLI11 refuses these with its usual message naming the flag and its validation exit code.
+TEST_F(FailureReport, NumberFlagsRefuseNanInfinitiesNegativesAndTooLargeNumbers) {
+    const FlagCase cases[] = {
+        {"--dt nan", "--dt"},
+        {"--dt inf", "--dt"},
+        {"--dt -inf", "--dt"},
+        {"--dt 1e999", "--dt"},
+        {"--dt 0", "--dt"},
+        {"--dt 2", "--dt"},
+        {"--seed -1", "--seed"},
+        {"--seed 18446744073709551616", "--seed"},
+        {"--seed 0x10", "--seed"},
+        {"--seed 1.5", "--seed"},
+        {"--frames -1", "--frames"},
+        {"--frames 99999999999999999999", "--frames"},
+        {"--frames 2147483648", "--frames"},
+        {"--frames 1e3", "--frames"},
+        {"--level 2147483648", "--level"},
+        {"--level -2147483649", "--level"},
+        {"--level ten", "--level"},
+    };
+    for (const FlagCase& c : cases) {
+        Result r = Run(Headless() + " " + c.args);
+        EXPECT_EQ(r.exitCode, 105) << c.args << "\n" << r.err;  // CLI::ExitCodes::ValidationError
+        EXPECT_TRUE(Has(r.err, c.flag)) << c.args << " said: " << r.err;
+    }
+    Result shot = Run(Headless() + " --screenshot 99999999999999999999:" + (scratch / "x.png").string());
+    EXPECT_NE(shot.exitCode, 0);
+    EXPECT_TRUE(Has(shot.err, "--screenshot")) << shot.err;
+}
+
+TEST_F(FailureReport, NumbersAtTheEdgesOfTheFlagsAreTaken) {
+    Result r = Run(Headless() + " --frames 3 --dt 1 --seed 18446744073709551615 --level -2147483648 --summary -");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Summary(r)["frames"], 3);
+}
+
+TEST_F(FailureReport, TheSummaryOnStandardOutputIsOnlyJsonAndSaysTheRunWentWell) {
+    Result r = Run(Headless() + " --frames 30 --summary -");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json s = Summary(r);
+    EXPECT_EQ(s["frames"], 30);
+    EXPECT_EQ(s["progressSaved"], true);
+    EXPECT_EQ(s["failures"], nlohmann::json::array());
+    EXPECT_TRUE(Has(r.err, "analytics")) << "the log went to standard error: " << r.err;
+}
+
+// A content folder of the start-up scene and one level scene, which each case breaks.
+class BrokenLevel : public FailureReport {
+protected:
+    fs::path content;
+    void MakeContent(const std::string& levelScene) {
+        content = scratch / "content";
+        fs::create_directories(content / "scenes");
+        fs::copy(fs::path(SF_CONTENT_DIR) / "project.json", content / "project.json");
+        fs::copy(fs::path(SF_CONTENT_DIR) / "scenes/startup.json", content / "scenes/startup.json");
+        fs::copy(fs::path(SF_CONTENT_DIR) / "sounds", content / "sounds", fs::copy_options::recursive);
+        std::ofstream(content / "build.json") << R"({"scenes": ["scenes/startup.json", "scenes/level.json"]})";
+        std::ofstream(content / "scenes/level.json") << levelScene;
+    }
+};
+
+TEST_F(BrokenLevel, ALevelSceneThatCannotLoadEndsAHeadlessRunWithExitThreeNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::string scene;
+        const char* says;
+    } cases[] = {
+        {"missing prefab", R"({"objects": [{"id": "p", "prefab": "prefabs/gone.json"}]})", "prefabs/gone.json"},
+        {"truncated", R"({"objects": [{"id": "a", "position": [1, )", "ends too early"},
+        {"number beyond a double", R"({"objects": [{"id": "a", "position": [1e999, 0]}]})", "beyond the range"},
+        {"missing sound",
+         R"({"objects": [{"id": "s", "components": [{"type": "AudioSource", "clip": "sounds/gone.wav"}]}]})",
+         "sounds/gone.wav"},
+        {"huge scale", R"({"objects": [{"id": "a", "scale": [1e20, 1]}]})", "field 'scale'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(scratch / "content");
+        MakeContent(c.scene);
+        Result r = Run(Headless(content) + " --summary -");
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_TRUE(Has(r.err, "scenes/level.json")) << r.err;
+        EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+        nlohmann::json s = Summary(r);
+        ASSERT_EQ(s["failures"].size(), 1u) << s.dump();
+        EXPECT_TRUE(Has(s["failures"][0].get<std::string>(), "scenes/level.json")) << s.dump();
+        EXPECT_LT(s["frames"].get<int>(), 10) << "the run stopped when the load failed";
+    }
+}
+
+// In a window the game keeps running over the start-up scene, with its error panel (see
+// run_report.hpp); the run still ends with the exit code of the failure.
+TEST_F(BrokenLevel, InAWindowTheGameKeepsRunningAndStillReportsTheFailure) {
+    MakeContent(R"({"objects": [{"id": "p", "prefab": "prefabs/gone.json"}]})");
+    Result r = Run("--content " + content.string() + " --save-dir " + save.string() + " --frames 40 --summary -",
+                   // The video and sound drivers keep memory to the end, which is theirs, not ours.
+                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    nlohmann::json s = Summary(r);
+    EXPECT_EQ(s["frames"], 40) << "the window kept running";
+    ASSERT_EQ(s["failures"].size(), 1u) << s.dump();
+    EXPECT_TRUE(Has(s["failures"][0].get<std::string>(), "prefabs/gone.json")) << s.dump();
+}
+
+TEST_F(FailureReport, AnOutputFileThatCannotBeWrittenFailsTheRun) {
+    Result early = Run(Headless() + " --frames 5 --record " + (scratch / "no/such/folder/input.json").string());
+    EXPECT_EQ(early.exitCode, 2) << early.err;
+    EXPECT_TRUE(Has(early.err, "--record")) << early.err;
+
+    if (fs::exists("/dev/full")) {
+        Result record = Run(Headless() + " --frames 5 --record /dev/full");
+        EXPECT_EQ(record.exitCode, 5) << record.err;
+        EXPECT_TRUE(Has(record.err, "/dev/full")) << record.err;
+        Result summary = Run(Headless() + " --frames 5 --summary /dev/full");
+        EXPECT_EQ(summary.exitCode, 5) << summary.err;
+        EXPECT_TRUE(Has(summary.err, "--summary")) << summary.err;
+    }
+}
+
+// A save folder on a tmpfs that the test can make read-only, or (when it cannot mount) one made
+// read-only by its mode, which binds everyone but root.
+class ReadOnlySave {
+public:
+    explicit ReadOnlySave(const fs::path& folder) : folder_(folder) {
+        fs::create_directories(folder);
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~ReadOnlySave() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    }
+    // Makes the folder read-only; false when that cannot be done here.
+    bool Lock() {
+        if (mounted_) return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        if (::geteuid() == 0) return false;
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+        return true;
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+TEST_F(FailureReport, ProgressThatCannotBeStoredInAReadOnlyFolderIsReported) {
+    ReadOnlySave folder(save);
+    ASSERT_EQ(Run(Headless() + " --frames 2 --level 2").exitCode, 0);
+    if (!folder.Lock()) GTEST_SKIP() << "cannot make a read-only folder here";
+
+    // Nothing changed: the run keeps what was saved and says it cannot save.
+    Result quiet = Run(Headless() + " --frames 5 --summary -");
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    nlohmann::json q = Summary(quiet);
+    EXPECT_EQ(q["savedLevel"], 2);
+    EXPECT_EQ(q["progressSaved"], false);
+
+    // A change that cannot be kept fails a headless run.
+    Result changed = Run(Headless() + " --frames 5 --level 7 --summary -");
+    EXPECT_EQ(changed.exitCode, 4) << changed.err;
+    nlohmann::json s = Summary(changed);
+    EXPECT_EQ(s["progressSaved"], false);
+    ASSERT_EQ(s["failures"].size(), 1u) << s.dump();
+    EXPECT_TRUE(Has(s["failures"][0].get<std::string>(), "progress was not saved")) << s.dump();
+    EXPECT_TRUE(Has(s["failures"][0].get<std::string>(), (save / "progress.db").string())) << s.dump();
+}
+
+// The finish key (developer mode) wins the round and stores the next level; on a full disk that
+// store never reaches the file.
+TEST_F(FailureReport, AHeadlessWinOnAFullDiskSaysTheProgressWasNotSaved) {
+    std::error_code ec;
+    fs::create_symlink("/dev/full", save / "progress.db", ec);
+    if (ec || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    std::ofstream(scratch / "finish.json") << R"({"events": [{"frame": 20, "key": "K", "down": true},
+                                                            {"frame": 21, "key": "K", "down": false}]})";
+    Result r = Run(Headless() + " --dev --input " + (scratch / "finish.json").string() + " --summary -");
+    nlohmann::json s = Summary(r);
+    EXPECT_EQ(s["roundsWon"], 1) << r.err;
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_EQ(s["progressSaved"], false);
+    ASSERT_FALSE(s["failures"].empty());
+    EXPECT_TRUE(Has(s["failures"].back().get<std::string>(), "full")) << s.dump();
+}
+
+}  // namespace
