@@ -1,6 +1,8 @@
 #include "flow/level_manager.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
@@ -36,7 +38,10 @@ void LevelManager::Start() {
 
 int LevelManager::ShownNumber() const {
     if (!_currentLevel) return 0;
-    return _currentLevel->number + _lap * static_cast<int>(levelList.size());
+    // In 64 bits: past the last level the count goes on, up to the highest saved number.
+    const std::int64_t shown =
+        std::int64_t{_currentLevel->number} + std::int64_t{_lap} * static_cast<std::int64_t>(levelList.size());
+    return static_cast<int>(std::clamp<std::int64_t>(shown, INT32_MIN, INT32_MAX));
 }
 
 int CameraTarget::BackgroundFor(int savedLevel) {

@@ -1,5 +1,8 @@
 #include "flow/save_data.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/core/log.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/core/singleton.hpp"
@@ -13,7 +16,12 @@ int SaveData::GetLevel() const { return Prefs::GetInt(PrefKeys::LEVEL, 1); }
 
 void SaveData::SaveLevelFinished(int lvl) { Prefs::SetInt(PrefKeys::LEVEL, lvl); }
 
-void SaveData::SetManualLevel(int manualLoadIndex) { Prefs::SetInt(PrefKeys::LEVEL, manualLoadIndex - 1); }
+void SaveData::SetManualLevel(int manualLoadIndex) {
+    // Taken in 64 bits: the lowest index, which content may name, stores the lowest level
+    // instead of wrapping round to the highest.
+    const std::int64_t level = std::int64_t{manualLoadIndex} - 1;
+    Prefs::SetInt(PrefKeys::LEVEL, static_cast<int>(std::max<std::int64_t>(level, INT32_MIN)));
+}
 
 void SaveData::SaveSettingState(PrefKeys::Setting setting, int state) {
     const std::string& key = PrefKeys::GetSettingPrefKey(setting);

@@ -1,0 +1,72 @@
+// Saved level numbers at the ends of the 32-bit range: the start-up scene adds one to the saved
+// number to find the level scene, and that sum must neither wrap nor be undefined (the sanitizer
+// build aborts on signed overflow). The highest number opens the last level scene, which shows
+// level entry 2147483647 modulo the number of levels; the lowest opens the first level scene.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "flow/level_loader.hpp"
+#include "flow/level_manager.hpp"
+#include "flow/pref_keys.hpp"
+#include "flow/save_data.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/prefs.hpp"
+#include "platform/core/world.hpp"
+#include "support/game_fixture.hpp"
+
+namespace sf::test {
+namespace {
+
+class LevelNumberLimits : public ::testing::Test, public GameFixture {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(rt.OpenContent(SF_CONTENT_DIR, &error)) << error;
+    }
+    // The level root that the level scene's manager switched on, as its index in the list.
+    int ShownEntry() {
+        auto* levels = rt.world().FindComponent<LevelManager>(true);
+        if (!levels) return -2;
+        for (std::size_t i = 0; i < levels->levelList.size(); ++i)
+            if (levels->levelList[i]->gameObject().activeSelf()) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(LevelNumberLimits, TheHighestSavedLevelOpensTheLastLevelSceneAndShowsARealLevel) {
+    Prefs::SetInt(PrefKeys::LEVEL, INT_MAX);
+    std::string error;
+    ASSERT_TRUE(rt.LoadScene(0, &error)) << error;
+    ASSERT_TRUE(LevelLoader::Instance);
+    const int levels = LevelLoader::Instance->levelsCount;
+    ASSERT_GT(levels, 0);
+    Frames(3);
+    EXPECT_EQ(rt.ActiveBuildIndex(), levels) << "the last level scene (level " << levels - 1 << ")";
+    EXPECT_EQ(ShownEntry(), INT_MAX % levels);
+    EXPECT_EQ(rt.FailedSceneLoads(), 0u) << rt.FirstSceneLoadError();
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::LEVEL, 1), INT_MAX) << "opening it changes nothing saved";
+}
+
+TEST_F(LevelNumberLimits, TheLowestSavedLevelOpensTheFirstLevelScene) {
+    Prefs::SetInt(PrefKeys::LEVEL, INT_MIN);
+    std::string error;
+    ASSERT_TRUE(rt.LoadScene(0, &error)) << error;
+    Frames(3);
+    EXPECT_EQ(rt.ActiveBuildIndex(), 1);
+    EXPECT_EQ(ShownEntry(), 0);
+    EXPECT_EQ(rt.FailedSceneLoads(), 0u) << rt.FirstSceneLoadError();
+}
+
+TEST_F(LevelNumberLimits, StoringTheLowestSceneIndexKeepsTheLowestLevel) {
+    std::string error;
+    ASSERT_TRUE(rt.LoadScene(0, &error)) << error;
+    ASSERT_TRUE(SaveData::Instance);
+    SaveData::Instance->SetManualLevel(INT_MIN);
+    EXPECT_EQ(SaveData::Instance->GetLevel(), INT_MIN);
+    SaveData::Instance->SetManualLevel(INT_MAX);
+    EXPECT_EQ(SaveData::Instance->GetLevel(), INT_MAX - 1);
+}
+
+}  // namespace
+}  // namespace sf::test
