@@ -1,0 +1,30 @@
+#pragma once
+// The fuzz targets: each reads one input the way the game reads that kind of file. Whatever the
+// bytes, a target must return without crashing, hanging, leaking or tripping a sanitizer; a bad
+// input is simply refused. The libFuzzer programs (fuzz/*_fuzzer.cpp, built by scripts/fuzz
+// with clang) and the regression test (tests/fuzz, run by ctest with any compiler) call the same
+// functions, so every input saved under fuzz/regressions/ is replayed by the normal test run.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sf::fuzz {
+
+// Content: the first byte chooses the file the rest of the input becomes (its value modulo 4):
+//   0 a scene, 1 project.json, 2 a prefab placed by a scene, 3 a value asset.
+// The file is written into a scratch content folder beside the shipped prefabs, assets, art and
+// sounds, then read by the content loader. A scene made only of runtime components (physics,
+// drawing, UI, cameras) is also loaded and played for a few frames, so the numbers reach the
+// physics engine, the clock and the layout.
+int FuzzContent(const std::uint8_t* data, std::size_t size);
+
+// A scripted input file (--input), read and then played out.
+int FuzzScriptedInput(const std::uint8_t* data, std::size_t size);
+
+// The save folder's services.json.
+int FuzzServicesSettings(const std::uint8_t* data, std::size_t size);
+
+// The shipped content folder the content target builds on (set by the build).
+std::string ShippedContent();
+
+}  // namespace sf::fuzz
