@@ -23,7 +23,6 @@ void SfxManager::SetUp() {
         source->SetLoop(s.loop);
         mixerController->SetMixer(MixerController::SoundType::effect, source);
     }
-    _fades.assign(soundsArray.size(), Fade{});
 }
 
 void SfxManager::Start() {
@@ -54,7 +53,7 @@ void SfxManager::Play(const std::string& clipName, float duration) {
     Sounds* s = Find(clipName);
     if (!s) return;
     s->Source->Play();
-    StartRoutine(StopAudio(static_cast<std::size_t>(s - soundsArray.data()), duration));
+    StartRoutine(StopAudio(s->Source.Get(), duration));
 }
 
 void SfxManager::PlayOneShot(const std::string& clipName) {
@@ -77,12 +76,9 @@ void SfxManager::RestrictSounds(bool active) {
     mixerController->RestrictMaster(active);
 }
 
-Routine SfxManager::StopAudio(std::size_t entry, float duration) {
+Routine SfxManager::StopAudio(AudioSource* source, float duration) {
     co_await WaitSeconds{duration};
-    AudioSource* source = soundsArray[entry].Source.Get();
-    Fade& fade = _fades[entry];
-    if (fade.running++ == 0) fade.restVolume = source->volume();
-    const float defaultVol = fade.restVolume;
+    const float defaultVol = source->volume();
     float t = 0;
     while (t <= 1) {
         source->SetVolume(defaultVol + std::clamp(t, 0.f, 1.f) * (0 - defaultVol));
@@ -91,17 +87,6 @@ Routine SfxManager::StopAudio(std::size_t entry, float duration) {
     }
     source->Stop();
     source->SetVolume(defaultVol);
-    --fade.running;
-}
-
-void SfxManager::Disabled() {
-    // Deactivation ends the fades where they are: their sources go back to their level.
-    for (std::size_t i = 0; i < _fades.size(); ++i) {
-        if (_fades[i].running == 0) continue;
-        if (AudioSource* source = soundsArray[i].Source.Get())
-            source->SetVolume(_fades[i].restVolume);
-        _fades[i].running = 0;
-    }
 }
 
 SF_REGISTER(SfxManager) {

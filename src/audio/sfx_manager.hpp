@@ -52,19 +52,14 @@ class SfxManager : public Component {
 
     void SetUp() override;
     void Start() override;
-    void Disabled() override;
 
   private:
-    // The level an entry's source returns to after its fades, and how many fades run on it. A fade
-    // whose wait ends while another is under way returns to that level, not to a partly faded one.
-    struct Fade {
-        int running = 0;
-        float restVolume = 0;
-    };
-
     Sounds* Find(const std::string& clipName);
-    Routine StopAudio(std::size_t entry, float duration);
-    std::vector<Fade> _fades;  // one per entry, made at set-up
+    // Waits, fades the source from the volume it has then down to 0 over one second, stops it
+    // and puts that volume back. Fades of one source run side by side, each putting back what it
+    // read (a second fade begun during the first keeps the partly faded level). Deactivating the
+    // manager ends them where they are, restoring nothing.
+    Routine StopAudio(AudioSource* source, float duration);
 };
 
 }  // namespace sf

@@ -4,6 +4,4 @@
 
 namespace sf {
 SF_REGISTER(VfxManager) {}
-SF_REGISTER(CharacterFxManager) {}
-
 }  // namespace sf

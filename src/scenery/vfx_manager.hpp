@@ -1,10 +1,10 @@
 #pragma once
-// Placeholders for visual-effect managers: the effects registry holds the first one.
+// The scene's visual-effects manager: no behaviour yet. The effects registry (FxService) holds
+// it as vfxManager, so effects have one place to grow into.
 #include "platform/core/component.hpp"
 
 namespace sf {
 
 class VfxManager : public Component {};
-class CharacterFxManager : public Component {};
 
 }  // namespace sf

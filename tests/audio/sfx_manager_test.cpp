@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/mixer_controller.hpp"
@@ -214,28 +215,81 @@ TEST_F(SfxTest, PlayForADurationFadesLinearlyOverOneSecondThenStopsAndRestoresTh
     EXPECT_TRUE(source->isPlaying());
 }
 
-TEST_F(SfxTest, OverlappingFadesAndAnInterruptedFadeLeaveTheConfiguredLevel) {
+// Two fades of one sound side by side: each stops the source at its own end and puts back the
+// volume it read when its own wait ended. A fade whose wait ends during the first fade reads a
+// partly faded volume and leaves the sound at it; one whose wait ends after it reads the
+// configured volume. Frames of 1/16 s keep the clock exact.
+TEST_F(SfxTest, OverlappingFadesEachPutBackTheVolumeTheyReadWhenTheirWaitEnded) {
+    struct Case {
+        const char* name;
+        double secondAfter;  // the second Play(hum, 2) this long after the first
+        float read;          // the volume the second fade reads
+    };
+    const Case cases[] = {
+        {"wait ends half-way into the first fade", 0.5, 0.4f},
+        {"wait ends a quarter into the first fade", 0.25, 0.6f},
+        {"wait ends after the first fade", 1.5, 0.8f},
+    };
+    const float dt = 1.f / 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SfxManager* sfx = MakeManager({Entry("hum", longClip_, 0.8f, true)});
+        AudioSource* source = sfx->soundsArray[0].Source.Get();
+        const double start = Time::Now();
+        sfx->Play("hum", 2.f);
+        fixture_->Frames(static_cast<int>(c.secondAfter / dt), dt);
+        sfx->Play("hum", 2.f);
+        const double second = Time::Now();
+
+        std::vector<float> atWaitEnd, later;  // the volume after each frame, by the second's wait
+        double stoppedAt = -1;
+        for (int i = 0; i < 80; ++i) {
+            fixture_->Frames(1, dt);
+            const double since = Time::Now() - second;
+            if (since > 2.0 - dt / 2 && since < 2.0 + 1.5 * dt) atWaitEnd.push_back(source->volume());
+            if (since > 2.0 + 1.5 * dt) later.push_back(source->volume());
+            if (stoppedAt < 0 && !source->isPlaying()) stoppedAt = Time::Now() - start;
+        }
+        // The first fade stops the sound at its own end, a frame after its line reaches 0 at 3 s.
+        EXPECT_GE(stoppedAt, 3.0 - 1e-3);
+        EXPECT_LE(stoppedAt, 3.0 + 2 * dt + 1e-3);
+        // After its stop the sound is back at the volume the second fade read when its wait ended
+        // (the clock's rounding decides which of the two frames by 2 s that is): a point of the
+        // first fade's line, or the configured level once the first fade has ended.
+        EXPECT_FALSE(source->isPlaying());
+        const float read = source->volume();
+        EXPECT_NEAR(read, c.read, 0.8f * dt + 1e-4f);
+        EXPECT_NE(std::find(atWaitEnd.begin(), atWaitEnd.end(), read), atWaitEnd.end());
+        // Its line starts there and never climbs back above it.
+        ASSERT_FALSE(later.empty());
+        EXPECT_LE(*std::max_element(later.begin(), later.end()), read);
+        // The next play is at that level: a fade that read part-way keeps the sound quieter.
+        sfx->Play("hum");
+        EXPECT_FLOAT_EQ(source->volume(), read);
+        Destroy(&sfx->gameObject());
+        Destroy(&SaveData::Instance->gameObject());
+        fixture_->Frames(1, dt);
+    }
+}
+
+// Deactivating the manager ends its fades where they are: the volume stays where the fade had
+// brought it, and the ended fade neither restores it nor comes back to stop a later play.
+TEST_F(SfxTest, DeactivatingTheManagerEndsItsFadesAndRestoresNothing) {
     SfxManager* sfx = MakeManager({Entry("hum", longClip_, 0.8f, true)});
     AudioSource* source = sfx->soundsArray[0].Source.Get();
-    sfx->Play("hum", 2.f);
-    fixture_->Frames(10, 0.05f);
-    sfx->Play("hum", 2.f);        // its wait ends half-way into the first fade
-    fixture_->Frames(50, 0.05f);  // 3 s: the first fade has stopped the sound
-    EXPECT_FALSE(source->isPlaying());
-    fixture_->Frames(40, 0.05f);  // the second fade has ended too
-    EXPECT_FLOAT_EQ(source->volume(), 0.8f);
-
     sfx->Play("hum", 0.5f);
-    fixture_->Frames(20, 0.05f);  // half-way into the fade
-    ASSERT_LT(source->volume(), 0.8f);
+    fixture_->Frames(16, 1.f / 16);  // 1 s: half-way into the fade
+    const float midFade = source->volume();
+    ASSERT_NEAR(midFade, 0.4f, 0.8f / 16 + 1e-6f);
     sfx->gameObject().SetActive(false);
+    EXPECT_FLOAT_EQ(source->volume(), midFade);
     sfx->gameObject().SetActive(true);
-    EXPECT_FLOAT_EQ(source->volume(), 0.8f);
+    EXPECT_FLOAT_EQ(source->volume(), midFade);
     sfx->Play("hum");
     EXPECT_TRUE(source->isPlaying());
-    fixture_->Frames(40, 0.05f);  // the ended fade does not come back
+    fixture_->Frames(40, 1.f / 16);  // past where the fade would have stopped and restored
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_FLOAT_EQ(source->volume(), 0.8f);
+    EXPECT_FLOAT_EQ(source->volume(), midFade);
 }
 
 TEST_F(SfxTest, WithTheClockStoppedTheFadeWaits) {

@@ -17,6 +17,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/scene/material.hpp"
 
 namespace sf {
 
@@ -48,8 +49,8 @@ struct DrawContext {
 class Drawable : public Component {
   public:
     int orderInLayer = 0;
-    // The name of the material's shader, kept for tools that report it; drawing ignores it.
-    std::string shader;
+    // Its material; content names the shader with the "shader" field. Drawing ignores it.
+    Material material;
 
     float Depth() const;
     virtual void Draw(DrawContext& ctx) = 0;

@@ -147,7 +147,7 @@ SF_REGISTER(ParticleEmitter) {
         .Field("sprite", &ParticleEmitter::sprite).Path()
         .Field("playOnEnable", &ParticleEmitter::playOnEnable)
         .Field("orderInLayer", &ParticleEmitter::orderInLayer)
-        .Field("shader", &ParticleEmitter::shader)
+        .Field("shader", &ParticleEmitter::material)
         .Operation<&ParticleEmitter::Play>("Play");
 }
 

@@ -101,7 +101,7 @@ SF_REGISTER(ShapeRenderer) {
         .Field("offset", &ShapeRenderer::offset)
         .Field("color", &ShapeRenderer::color)
         .Field("orderInLayer", &ShapeRenderer::orderInLayer)
-        .Field("shader", &ShapeRenderer::shader);
+        .Field("shader", &ShapeRenderer::material);
 }
 
 }  // namespace sf

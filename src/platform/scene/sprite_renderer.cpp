@@ -77,7 +77,7 @@ SF_REGISTER(SpriteRenderer) {
         .Field("color", &SpriteRenderer::color)
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("orderInLayer", &SpriteRenderer::orderInLayer)
-        .Field("shader", &SpriteRenderer::shader);
+        .Field("shader", &SpriteRenderer::material);
 }
 
 }  // namespace sf

@@ -80,7 +80,7 @@ SF_REGISTER(TextLabel) {
         .Field("bold", &TextLabel::bold)
         .Field("font", &TextLabel::font).Path()
         .Field("orderInLayer", &TextLabel::orderInLayer)
-        .Field("shader", &TextLabel::shader);
+        .Field("shader", &TextLabel::material);
 }
 
 }  // namespace sf
