@@ -15,6 +15,7 @@
 #include "player/player_manager.hpp"
 #include "player/value_assets.hpp"
 #include "platform/core/scripted_input.hpp"
+#include "platform/scene/physics.hpp"
 #include "run_report.hpp"
 #include "window_loop.hpp"
 #include "services_setup.hpp"
@@ -25,7 +26,8 @@ std::string RunSummary::ToJson() const {
     nlohmann::json j{{"frames", frames},           {"gameTime", gameTime},     {"savedLevel", savedLevel},
                      {"score", score},             {"bounces", bounces},       {"roundsWon", roundsWon},
                      {"roundsLost", roundsLost},   {"analyticsEvents", analyticsEvents},
-                     {"soundsPlayed", soundsPlayed}, {"sceneLoads", sceneLoads}, {"distance", distance}};
+                     {"soundsPlayed", soundsPlayed}, {"sceneLoads", sceneLoads}, {"distance", distance},
+                     {"rises", rises},             {"turned", turned},         {"scene", scene}};
     j["progressSaved"] = progressSaved;
     j["failures"] = failures;
     return j.dump(2);
@@ -33,25 +35,53 @@ std::string RunSummary::ToJson() const {
 
 namespace {
 
-// Counts round ends in whatever level scene is loaded, and how far the player body travels.
+// Counts round ends in whatever level scene is loaded, and how far the player body travels,
+// how often it is sent upward after falling and how far it turns. The body is the player
+// root's, or in a scene without one (the test levels) the rigid body tagged "Player".
 class RoundWatcher : public RuntimeSystem {
 public:
     int won = 0, lost = 0;
     bool ended = false;
     double distance = 0;
-    void LateFrame(float) override {
+    int rises = 0;
+    double turned = 0;
+    void LateFrame(float dt) override {
         PlayerManager* player = PlayerManager::Instance.Get();
-        if (!player) {
+        Transform* body = player ? &player->transform() : taggedBody_.Get();
+        if (!body) {
             hasLast_ = false;
             return;
         }
-        const Vector3 p = player->transform().position();
-        if (hasLast_) distance += std::hypot(p.x - last_.x, p.y - last_.y);
+        const Vector3 p = body->position();
+        const float angle = body->rotation().PlanarAngle();
+        if (hasLast_) {
+            distance += std::hypot(p.x - last_.x, p.y - last_.y);
+            turned += std::fabs(std::remainder(angle - lastAngle_, 360.f));
+            if (dt > 0) {
+                // Falling faster than 1 m/s, then rising faster than 1 m/s: one rise.
+                const float vy = (p.y - last_.y) / dt;
+                if (vy < -1) falling_ = true;
+                if (vy > 1 && falling_) {
+                    ++rises;
+                    falling_ = false;
+                }
+            }
+        }
         last_ = p;
+        lastAngle_ = angle;
         hasLast_ = true;
     }
     void SceneLoaded() override {
         hasLast_ = false;
+        falling_ = false;
+        taggedBody_.Reset();
+        std::vector<Rigidbody*> bodies;
+        CurrentWorld().FindComponents(bodies, true);
+        for (Rigidbody* rb : bodies)
+            if (rb->gameObject().CompareTag("Player")) {
+                taggedBody_ = &rb->transform();
+                break;
+            }
         if (GameEvents* ge = CurrentWorld().FindComponent<GameEvents>(true)) {
             ge->OnPlayerWon.Add(ge, [this] {
                 ++won;
@@ -66,7 +96,10 @@ public:
 
 private:
     Vector3 last_;
+    float lastAngle_ = 0;
     bool hasLast_ = false;
+    bool falling_ = false;
+    Ref<Transform> taggedBody_;
 };
 
 template <class T>
@@ -76,6 +109,33 @@ T* FindAsset(Runtime& rt, const char* name) {
 }
 
 }  // namespace
+
+int FindBuildScene(const std::vector<std::string>& build, const std::string& scene, std::string* error) {
+    const int count = static_cast<int>(build.size());
+    const std::string range = count > 0 ? "0 to " + std::to_string(count - 1) : "none";
+    // A whole number is a build index.
+    if (!scene.empty() && scene.find_first_not_of("0123456789", scene[0] == '-' ? 1 : 0) == std::string::npos &&
+        scene != "-") {
+        long long index = -1;
+        try {
+            index = std::stoll(scene);
+        } catch (...) {
+            index = -1;
+        }
+        if (index >= 0 && index < count) return static_cast<int>(index);
+        *error = "no scene at build index " + scene + " (the build has indices " + range + ")";
+        return -1;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::filesystem::path p(build[i]);
+        if (scene == build[i] || scene == (p.parent_path() / p.stem()).generic_string() || scene == p.stem().string())
+            return i;
+    }
+    *error = "no scene named '" + scene + "' in the build (name a file of build.json, such as '" +
+             (count > 0 ? std::filesystem::path(build[count - 1]).stem().string() : std::string("level")) +
+             "', or a build index from " + range + ")";
+    return -1;
+}
 
 int RunGame(const AppOptions& o) {
     namespace fs = std::filesystem;
@@ -95,6 +155,16 @@ int RunGame(const AppOptions& o) {
     if (!rt.OpenContent(o.content, &error)) {
         Log::Error("cannot open the content: " + error);
         return 2;
+    }
+    int firstScene = 0;
+    if (!o.scene.empty()) {
+        std::vector<std::string> build;
+        for (int i = 0; i < rt.content().SceneCount(); ++i) build.push_back(rt.content().ScenePath(i));
+        firstScene = FindBuildScene(build, o.scene, &error);
+        if (firstScene < 0) {
+            Log::Error("--scene: " + error);
+            return 2;
+        }
     }
     std::unique_ptr<KeyValueStore> store = SqliteKeyValueStore::Open(saveDir / "progress.db");
     rt.SetStore(store.get());
@@ -123,8 +193,10 @@ int RunGame(const AppOptions& o) {
         return 2;
     }
 
-    if (!rt.LoadScene(0, &error)) {
-        Log::Error("cannot load the start-up scene: " + error);
+    if (!rt.LoadScene(firstScene, &error)) {
+        Log::Error((firstScene == 0 ? std::string("cannot load the start-up scene: ")
+                                    : "cannot load scene " + std::to_string(firstScene) + ": ") +
+                   error);
         return 2;
     }
 
@@ -164,6 +236,9 @@ int RunGame(const AppOptions& o) {
     s.roundsLost = watcher.lost;
     s.sceneLoads = static_cast<int>(rt.SceneLoads());
     s.distance = static_cast<float>(watcher.distance);
+    s.rises = watcher.rises;
+    s.scene = rt.ActiveBuildIndex();
+    s.turned = static_cast<float>(watcher.turned);
     const ServiceCounts counts = CountServices(rt);
     s.soundsPlayed = counts.soundsPlayed;
     s.analyticsEvents = counts.analyticsEvents;

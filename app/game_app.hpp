@@ -23,6 +23,7 @@ struct AppOptions {
     std::filesystem::path content;
     std::string summary;  // path, or "-" for standard output
     bool developer = false;  // developer tools may be switched on (the overlay with F3)
+    std::string scene;       // opened instead of the start-up scene: a build index or a file of the build
 };
 
 struct RunSummary {
@@ -37,12 +38,20 @@ struct RunSummary {
     std::uint64_t soundsPlayed = 0;
     int sceneLoads = 0;
     float distance = 0;  // how far the player body travelled
+    int rises = 0;       // times the body, falling, was sent upward again (a bounce or a kick)
+    float turned = 0;    // degrees the body turned, summed whichever way it turned
+    int scene = -1;      // build index of the scene open at the end
     // Whether the saved progress is on disk: every change of the run reached the file.
     bool progressSaved = true;
     // Every failure of the run, in order (empty when it did what it was asked); see run_report.hpp.
     std::vector<std::string> failures;
     std::string ToJson() const;
 };
+
+// The build index that `scene` names: a whole number within the build, or a file of the build
+// written as build.json writes it ("scenes/joystick_test.json"), without its extension, or as
+// its bare stem ("joystick_test"); the first index that matches. -1, with the reason, otherwise.
+int FindBuildScene(const std::vector<std::string>& buildScenes, const std::string& scene, std::string* error);
 
 // Runs the game; returns the process exit code. Errors print one clear line.
 int RunGame(const AppOptions& options);

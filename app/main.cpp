@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     int level = 0;
     auto* levelOpt = app.add_option("--level", level, "Store N as the saved level number before start-up")
                          ->check(sf::flags::WholeNumber(INT32_MIN, INT32_MAX));
+    app.add_option("--scene", o.scene,
+                   "Open this scene instead of the start-up scene: its build index (11) or its file as build.json "
+                   "names it, with or without folder and extension (joystick_test)");
     app.add_option("--seed", o.seed, "Seed of every random number")->check(sf::flags::UnsignedWholeNumber());
     app.add_option("--content", o.content, "The content folder")->check(CLI::ExistingDirectory);
     app.add_flag("--dev", o.developer,
