@@ -8,6 +8,7 @@
 
 #include "flow/game_events.hpp"
 #include "flow/pref_keys.hpp"
+#include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
@@ -141,7 +142,16 @@ int RunGame(const AppOptions& o) {
     namespace fs = std::filesystem;
     // With the summary on standard output, that is all standard output holds.
     if (o.summary == "-") Log::SetPlainToStandardError(true);
-    fs::path saveDir = o.saveDir.empty() ? DefaultDataFolder() : o.saveDir;
+    fs::path saveDir = o.saveDir;
+    if (saveDir.empty()) {
+        // The platform's folder for the game's own files (on a phone, the app's storage).
+        std::string why;
+        saveDir = files::PrefFolder("springfoot", &why);
+        if (saveDir.empty()) {
+            saveDir = DefaultDataFolder();
+            Log::Plain("no per-user folder from the platform (" + why + "); saving in " + saveDir.string());
+        }
+    }
     std::error_code ec;
     fs::create_directories(saveDir, ec);
     if (ec) Log::Warning("cannot create the save folder " + saveDir.string() + ": " + ec.message());

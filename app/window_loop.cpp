@@ -18,6 +18,8 @@ namespace {
 constexpr int kHeadlessDivisor = 2;
 // A window starts at half the reference size (shrunk to fit the display).
 constexpr int kWindowDivisor = 2;
+// How long a window in the background sleeps between looks at its events.
+constexpr int kBackgroundWaitMs = 200;
 }  // namespace
 
 FrameLoop::FrameLoop(Runtime& rt, const AppOptions& options) : rt_(rt), o_(options) {
@@ -108,7 +110,13 @@ std::int64_t FrameLoop::Run(std::int64_t limit, const std::function<bool()>& sto
             last = now;
             if (frame == 0) dt = o_.dt;
         }
-        if (drawing) drawing->SetDrawEnabled(WantsDrawing(frame));
+        // A window in the background has nothing to draw on (a phone takes the surface away).
+        bool background = rt_.InBackground();
+        for (const InputEvent& e : events_) {
+            if (e.type == InputEvent::Type::EnterBackground) background = true;
+            if (e.type == InputEvent::Type::EnterForeground) background = false;
+        }
+        if (drawing) drawing->SetDrawEnabled(WantsDrawing(frame) && (o_.headless || !background));
         rt_.Frame(dt);
         SaveScreenshots(frame);
 
@@ -119,6 +127,12 @@ std::int64_t FrameLoop::Run(std::int64_t limit, const std::function<bool()>& sto
         if (stop && stop()) {
             ++frame;
             break;
+        }
+        if (window_ && !o_.headless && rt_.InBackground()) {
+            // Nothing moves in the background: wait for the event that brings the game back.
+            window_->WaitForEvents(kBackgroundWaitMs);
+            last = Clock::now();
+            continue;
         }
         if (window_ && !o_.headless) {
             // The game clock's settings (60 frames per second, vsync off, as the game asks).

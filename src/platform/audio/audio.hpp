@@ -63,6 +63,12 @@ class AudioDevice {
     // OpenAL's name for the output ("Wave File Writer", "No Output", a sound card); empty if
     // silent.
     const std::string& DeviceName() const;
+    // Stops every sound where it is, and the output with it (the app goes to the background);
+    // Resume plays them on. Sounds started while paused play at once. A silent device ignores
+    // both.
+    void Pause();
+    void Resume();
+    bool Paused() const;
     // Once per frame: applies changed mixer volumes to playing voices and hands finished
     // one-shot voices back to the pool.
     void Update();

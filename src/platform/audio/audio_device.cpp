@@ -77,8 +77,47 @@ struct DeviceCore {
     std::vector<AudioClip*> clips;
     std::uint64_t started = 0;
     std::uint64_t serial = 0;
+    bool paused = false;
+    std::vector<ALuint> pausedVoices;  // the voices Pause stopped where they were
 
     ~DeviceCore() { Close(); }
+
+    // Every sounding voice stops where it is; with OpenAL Soft's pause extension the output
+    // itself stops too (a phone gets its audio back while the game is put away).
+    void Pause() {
+        if (!open || paused) return;
+        paused = true;
+        pausedVoices.clear();
+        auto hold = [&](ALuint voice) {
+            if (voice == 0 || !IsPlaying(voice)) return;
+            alSourcePause(voice);
+            pausedVoices.push_back(voice);
+        };
+        for (SourceState* s : sources) hold(s->voice);
+        for (Voice& v : pool) hold(v.source);
+        if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+            auto pauseDevice = reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(
+                alcGetProcAddress(device, "alcDevicePauseSOFT"));
+            if (pauseDevice) pauseDevice(device);
+        }
+    }
+
+    // The paused voices play on from where they stopped.
+    void Resume() {
+        if (!open || !paused) return;
+        paused = false;
+        if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+            auto resumeDevice = reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(
+                alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+            if (resumeDevice) resumeDevice(device);
+        }
+        for (ALuint voice : pausedVoices) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(voice, AL_SOURCE_STATE, &state);
+            if (state == AL_PAUSED) alSourcePlay(voice);
+        }
+        pausedVoices.clear();
+    }
 
     // Stops everything, hands OpenAL back its sources and buffers and closes the output.
     void Close() {
@@ -417,9 +456,13 @@ const std::string& AudioDevice::DeviceName() const {
     return core_->open ? core_->name : kNone;
 }
 
+void AudioDevice::Pause() { core_->Pause(); }
+void AudioDevice::Resume() { core_->Resume(); }
+bool AudioDevice::Paused() const { return core_->paused; }
+
 void AudioDevice::Update() {
     audio_detail::DeviceCore& core = *core_;
-    if (!core.open) return;
+    if (!core.open || core.paused) return;  // a paused one-shot is not finished
     for (audio_detail::Voice& v : core.pool) {
         if (v.owner == nullptr || audio_detail::IsPlaying(v.source)) continue;
         alSourcei(v.source, AL_BUFFER, 0);

@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/core/files.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/json_read.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/tiled_map.hpp"
 #include "platform/core/world.hpp"
 
 namespace sf {
@@ -450,11 +452,27 @@ struct ContentLibrary::Impl {
         json j;
         std::string error;
         if (!json_read::ReadFile(folder / rel, rel, j, &error)) throw ContentError(error);
+        if (tiled_map::IsMapPath(rel)) {
+            // A level drawn in Tiled is read as the prefab it describes; its tilesets are content too.
+            auto read = [&](const std::string& path, std::string* e) -> const json* {
+                try {
+                    return Parse(folder, path).get();
+                } catch (const ContentError& failure) {
+                    *e = failure.what();
+                    return nullptr;
+                }
+            };
+            json prefab;
+            if (!tiled_map::ToPrefab(j, rel, read, prefab, &error)) throw ContentError(error);
+            j = std::move(prefab);
+        }
         auto doc = std::make_shared<const json>(std::move(j));
         docs.emplace(rel, doc);
         return doc;
     }
 };
+
+void ContentLibrary::ForgetFiles() { impl_->docs.clear(); }
 
 ContentLibrary::ContentLibrary() : impl_(std::make_unique<Impl>()) {}
 
@@ -509,7 +527,7 @@ bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* erro
     impl_->docs.clear();
     assets_.clear();
     try {
-        if (!std::filesystem::is_directory(folder))
+        if (!files::IsFolder(folder))
             throw ContentError(folder.string() + ": the content folder does not exist");
         auto project = impl_->Parse(folder, "project.json");
         const json& p = *project;
@@ -591,7 +609,7 @@ bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* erro
             std::string rel = s.get<std::string>();
             if (std::string problem = PathProblem(rel); !problem.empty())
                 throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' " + problem);
-            if (!std::filesystem::is_regular_file(folder / rel))
+            if (!files::IsFile(folder / rel))
                 throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' does not exist");
             buildScenes_.push_back(rel);
         }

@@ -14,6 +14,7 @@ enum class Key : std::uint8_t {
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     UpArrow, DownArrow, LeftArrow, RightArrow,
     F1, F2, F3, F4,
+    Back,  // the phone's back key (Android's AC Back)
     Count
 };
 
@@ -22,7 +23,12 @@ std::string_view KeyName(Key k);
 Key KeyFromName(std::string_view name);  // Key::Unknown when nothing matches
 
 struct InputEvent {
-    enum class Type : std::uint8_t { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, FocusLost, FocusGained, Quit };
+    // EnterBackground / EnterForeground: the app leaves the screen (a phone's home key, another
+    // app) and comes back; LowMemory: the system asks for memory back.
+    enum class Type : std::uint8_t {
+        KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, FocusLost, FocusGained, Quit,
+        EnterBackground, EnterForeground, LowMemory
+    };
     Type type = Type::KeyDown;
     Key key = Key::Unknown;
     int pointerId = 0;   // mouse 0; touches 1, 2, ...
@@ -48,6 +54,10 @@ public:
     const std::array<PointerState, kMaxPointers>& pointers() const { return pointers_; }
     bool quitRequested = false;
     int focusChanges = 0;
+    // The app's life on a phone: in the background now; went there, came back or was asked for
+    // memory in this frame.
+    bool inBackground = false;
+    bool wentToBackground = false, cameToForeground = false, lowMemory = false;
 
 private:
     static std::size_t Index(Key k) { return static_cast<std::size_t>(k); }

@@ -1,8 +1,8 @@
 #include "platform/core/json_read.hpp"
 
+#include "platform/core/files.hpp"
+
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace sf::json_read {
@@ -156,22 +156,17 @@ bool ReadText(const fs::path& file, std::string_view name, std::string& out, std
         if (error) *error = std::string(name) + ": " + what;
         return false;
     };
-    std::error_code ec;
-    const fs::file_status st = fs::status(file, ec);
-    if (ec || !fs::exists(st)) return fail("cannot open the file: it does not exist");
-    if (fs::is_directory(st)) return fail("cannot open the file: it is a folder");
-    if (!fs::is_regular_file(st)) return fail("cannot open the file: it is not a regular file");
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec) return fail("cannot read the file: " + ec.message());
-    if (size > limits.maxBytes)
-        return fail("the file is larger than " + std::to_string(limits.maxBytes) + " bytes (" + std::to_string(size) + ")");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot open the file");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return fail("cannot read the file");
-    out = std::move(buffer).str();
-    if (out.size() > limits.maxBytes) return fail("the file is larger than " + std::to_string(limits.maxBytes) + " bytes");
+    // Through the game's one file reader (SDL_RWops), so content inside an archive or in memory
+    // reads the same as content on disk.
+    const files::Status st = files::Stat(file);
+    if (st.kind == files::Kind::Missing)
+        return fail(st.problem.empty() ? "cannot open the file: it does not exist" : "cannot read the file: " + st.problem);
+    if (st.kind == files::Kind::Folder) return fail("cannot open the file: it is a folder");
+    if (st.kind != files::Kind::File) return fail("cannot open the file: it is not a regular file");
+    if (st.size > limits.maxBytes)
+        return fail("the file is larger than " + std::to_string(limits.maxBytes) + " bytes (" + std::to_string(st.size) + ")");
+    std::string why;
+    if (!files::Read(file, out, &why, limits.maxBytes)) return fail(why);
     return true;
 }
 

@@ -29,6 +29,14 @@ void Prefs::SetInt(std::string_view key, std::int32_t value) {
     RunOnly()[std::string(key)] = value;
 }
 
+void Prefs::DeleteKey(std::string_view key) {
+    if (KeyValueStore* s = Runtime::Current()->store()) {
+        s->Remove(key);
+        return;
+    }
+    if (auto it = RunOnly().find(key); it != RunOnly().end()) RunOnly().erase(it);
+}
+
 bool Prefs::HasKey(std::string_view key) {
     if (KeyValueStore* s = Runtime::Current()->store()) return s->Get(key).has_value();
     return RunOnly().count(key) > 0;

@@ -12,6 +12,7 @@ public:
     static std::int32_t GetInt(std::string_view key, std::int32_t fallback);
     static void SetInt(std::string_view key, std::int32_t value);  // durable before it returns
     static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);  // reads give their fallback again
 };
 
 }  // namespace sf

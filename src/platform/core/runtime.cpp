@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.hpp"
+#include "platform/storage/key_value_store.hpp"
 
 namespace sf {
 
@@ -107,6 +108,22 @@ void Runtime::NotifyApplicationPause(bool paused) {
     world_.ForEachActiveComponent([paused](Component& c) { c.ApplicationPause(paused); });
 }
 
+void Runtime::SetInBackground(bool inBackground) {
+    input_.inBackground = inBackground;
+    if (clock_.background == inBackground) return;
+    clock_.background = inBackground;
+    for (RuntimeSystem* s : systems_) s->ApplicationBackground(inBackground);
+    // A phone may end an app in the background without a word: nothing may wait to be saved.
+    if (inBackground && store_ && !store_->Flush())
+        Log::Warning("going to the background with " + std::to_string(store_->UnsavedChanges()) +
+                     " change(s) of the saved progress not on disk: " + store_->SaveProblem());
+}
+
+void Runtime::NotifyLowMemory() {
+    ++lowMemoryWarnings_;
+    for (RuntimeSystem* s : systems_) s->LowMemory();
+}
+
 void Runtime::RunFixedStep() {
     clock_.inFixedStep = true;
     ++clock_.fixedStepCount;
@@ -123,9 +140,12 @@ void Runtime::Frame(float unscaledDelta) {
     input_.BeginFrame();
     inputWork_.swap(pendingInput_);
     for (const InputEvent& e : inputWork_) {
+        const bool wasInBackground = input_.inBackground;
         input_.Apply(e);
         if (e.type == InputEvent::Type::FocusLost) NotifyApplicationPause(true);
         if (e.type == InputEvent::Type::FocusGained) NotifyApplicationPause(false);
+        if (input_.inBackground != wasInBackground) SetInBackground(input_.inBackground);
+        if (e.type == InputEvent::Type::LowMemory) NotifyLowMemory();
     }
     inputWork_.clear();
 
@@ -169,6 +189,10 @@ void Scenes::Load(int buildIndex) { Runtime::Current()->RequestSceneLoad(buildIn
 int Scenes::Count() { return Runtime::Current()->content().SceneCount(); }
 int Scenes::ActiveBuildIndex() { return Runtime::Current()->ActiveBuildIndex(); }
 bool Developer::Enabled() { return Runtime::Current()->developerMode(); }
+bool Application::InBackground() { return Runtime::Current()->input().inBackground; }
+bool Application::WentToBackground() { return Runtime::Current()->input().wentToBackground; }
+bool Application::CameToForeground() { return Runtime::Current()->input().cameToForeground; }
+bool Application::LowMemory() { return Runtime::Current()->input().lowMemory; }
 
 int Layers::NameToLayer(std::string_view name) { return gCurrent->content().project().LayerIndex(name); }
 std::uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {

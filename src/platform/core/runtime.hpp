@@ -40,6 +40,10 @@ public:
     virtual void SceneLoaded() {}               // after a scene load has been set up
     virtual void SceneLoadFailed(const std::string& error) {}  // a requested load was refused
     virtual void ContentOpened(const ProjectSettings& project) {}  // the project's settings are known
+    // The app went to the background (true) or came back (false), in step 1.
+    virtual void ApplicationBackground(bool inBackground) {}
+    // The system is short of memory: drop what can be made again when needed (step 1).
+    virtual void LowMemory() {}
 };
 
 // Systems that every runtime owns (physics, drawing, sound). Libraries register a factory at
@@ -88,6 +92,13 @@ public:
 
     // Called when focus is lost (true) or regained (false); also reachable from tests.
     void NotifyApplicationPause(bool paused);
+    // The app's life events (InputEvent EnterBackground, EnterForeground, LowMemory) end here:
+    // in the background the game clock stands still, every system hears of it and the store
+    // is asked to get every change to its file; low memory asks the systems to drop caches.
+    void SetInBackground(bool inBackground);
+    bool InBackground() const { return input_.inBackground; }
+    void NotifyLowMemory();
+    std::uint64_t LowMemoryWarnings() const { return lowMemoryWarnings_; }
     std::uint64_t SceneLoads() const { return sceneLoads_; }
     // Loads the game asked for (RequestSceneLoad, Scenes::Load) that could not be carried out:
     // a refused scene file or a build index the build lacks. Each was logged as an error; the
@@ -118,6 +129,7 @@ private:
     std::uint64_t failedSceneLoads_ = 0;
     std::string firstSceneLoadError_;
     bool developerMode_ = false;
+    std::uint64_t lowMemoryWarnings_ = 0;
     Runtime* previous_ = nullptr;
 };
 
@@ -133,6 +145,16 @@ public:
 class Developer {
 public:
     static bool Enabled();
+};
+
+// The app's life on a phone as the game sees it. The "went" and "came" reads hold for the
+// frame in which it happened.
+class Application {
+public:
+    static bool InBackground();
+    static bool WentToBackground();
+    static bool CameToForeground();
+    static bool LowMemory();
 };
 
 // Physics layers by name, from the project settings.

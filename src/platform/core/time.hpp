@@ -13,6 +13,9 @@ struct GameClock {
     // Held: the clock stands still whatever the time scale says, until released. A scene that
     // waits for the player holds it; loading another scene releases it.
     bool held = false;
+    // The app is in the background (a phone's home key): no game time passes, whatever the
+    // game holds or scales. Set by the runtime from the app's life events.
+    bool background = false;
     float unscaledDeltaTime = 0.f;
     float deltaTime = 0.f;  // scaled delta of the current frame
     double time = 0.0;      // scaled seconds since start

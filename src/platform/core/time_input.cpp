@@ -9,7 +9,7 @@ namespace sf {
 
 int GameClock::BeginFrame(float unscaledDelta) {
     unscaledDeltaTime = std::clamp(unscaledDelta, 0.f, maximumDeltaTime);
-    deltaTime = held ? 0.f : unscaledDeltaTime * timeScale;
+    deltaTime = held || background ? 0.f : unscaledDeltaTime * timeScale;
     time += deltaTime;
     unscaledTime += unscaledDeltaTime;
     ++frameCount;
@@ -51,7 +51,7 @@ constexpr std::string_view kKeyNames[] = {
     "T", "U", "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6",
     "Alpha7", "Alpha8", "Alpha9", "Space", "Return", "Escape", "Tab", "Backspace", "LeftShift", "RightShift",
     "LeftControl", "RightControl", "LeftAlt", "RightAlt", "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
-    "F1", "F2", "F3", "F4",
+    "F1", "F2", "F3", "F4", "Back",
 };
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
 }  // namespace
@@ -68,6 +68,7 @@ Key KeyFromName(std::string_view name) {
 }
 
 void InputState::BeginFrame() {
+    wentToBackground = cameToForeground = lowMemory = false;
     down_.fill(false);
     up_.fill(false);
     for (auto& p : pointers_) {
@@ -114,6 +115,16 @@ void InputState::Apply(const InputEvent& e) {
         case InputEvent::Type::Quit: quitRequested = true; break;
         case InputEvent::Type::FocusLost:
         case InputEvent::Type::FocusGained: ++focusChanges; break;
+        // Both of SDL's background events arrive; only the first changes anything.
+        case InputEvent::Type::EnterBackground:
+            if (!inBackground) wentToBackground = true;
+            inBackground = true;
+            break;
+        case InputEvent::Type::EnterForeground:
+            if (inBackground) cameToForeground = true;
+            inBackground = false;
+            break;
+        case InputEvent::Type::LowMemory: lowMemory = true; break;
     }
 }
 

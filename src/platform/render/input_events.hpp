@@ -12,6 +12,9 @@
 // counted twice. Positions are drawable pixels from the BOTTOM-LEFT corner, y up.
 // Focus: window focus lost/gained and the app going to/returning from the background give
 // FocusLost/FocusGained; closing the window (or SIGINT/SIGTERM) gives Quit.
+// A phone's life: SDL_APP_WILLENTERBACKGROUND gives FocusLost then EnterBackground,
+// SDL_APP_DIDENTERBACKGROUND EnterBackground again, SDL_APP_DIDENTERFOREGROUND EnterForeground
+// then FocusGained, SDL_APP_LOWMEMORY LowMemory. Android's back key (SDLK_AC_BACK) is Key::Back.
 #include "platform/core/input.hpp"
 #include "platform/render/render_types.hpp"
 

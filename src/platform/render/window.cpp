@@ -47,6 +47,7 @@ Key KeyFromSdl(SDL_Keycode code) {
         case SDLK_DOWN: return Key::DownArrow;
         case SDLK_LEFT: return Key::LeftArrow;
         case SDLK_RIGHT: return Key::RightArrow;
+        case SDLK_AC_BACK: return Key::Back;
         default: return Key::Unknown;
     }
 }
@@ -119,8 +120,18 @@ void Window::Impl::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: simple(Type::Quit); break;
-        case SDL_APP_WILLENTERBACKGROUND: simple(Type::FocusLost); break;
-        case SDL_APP_DIDENTERFOREGROUND: simple(Type::FocusGained); break;
+        // A phone sends both background events, the second once the app is off the screen;
+        // the runtime acts on the first.
+        case SDL_APP_WILLENTERBACKGROUND:
+            simple(Type::FocusLost);
+            simple(Type::EnterBackground);
+            break;
+        case SDL_APP_DIDENTERBACKGROUND: simple(Type::EnterBackground); break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            simple(Type::EnterForeground);
+            simple(Type::FocusGained);
+            break;
+        case SDL_APP_LOWMEMORY: simple(Type::LowMemory); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) simple(Type::FocusLost);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) simple(Type::FocusGained);
@@ -190,6 +201,13 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         !check(options.referenceHeight, "referenceHeight")) {
         return nullptr;
     }
+
+    // On a phone: the back key comes to the game as Key::Back instead of closing the app, and
+    // the event loop keeps running in the background, so the game hears that it went there
+    // (and pauses, stops its sound, stores progress) before it is put away; FrameLoop then
+    // draws nothing until it comes back. Both are read when SDL starts; a desktop ignores them.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
 
     auto impl = std::make_unique<Impl>();
     impl->options = options;
@@ -289,6 +307,8 @@ void Window::PollEvents(std::vector<InputEvent>& out) {
         impl_->Translate(e, out);
     }
 }
+
+void Window::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
 
 bool Window::IsHeadless() const { return impl_->window == nullptr; }
 

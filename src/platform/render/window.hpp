@@ -2,6 +2,9 @@
 // The game window, or an off-screen frame when running headless (tests, screenshot runs,
 // servers without a display).
 //
+// On a phone the back key arrives as Key::Back and the app's life events (background,
+// foreground, low memory) as their InputEvents; see input_events.hpp.
+//
 // Headless uses no SDL video driver at all: an SDL software renderer draws into an RGBA
 // surface in memory, and PollEvents still delivers events pushed into SDL's queue.
 // Windowed opens a resizable portrait window with an accelerated renderer (software when no
@@ -43,6 +46,9 @@ public:
 
     // Appends this frame's events to `out` (no allocation when it has room).
     void PollEvents(std::vector<InputEvent>& out);
+    // Sleeps until an event is waiting (left for PollEvents) or `milliseconds` have passed:
+    // the frame loop of an app in the background.
+    void WaitForEvents(int milliseconds);
 
     bool IsHeadless() const;
     // Current drawable size in pixels.

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/core/log.hpp"
+
 namespace sf {
 namespace {
 
@@ -65,5 +67,30 @@ std::uint64_t AudioSystem::SoundsStarted() const {
 void AudioSystem::LateFrame(float) {
     if (device_) device_->Update();
 }
+
+void AudioSystem::ApplicationBackground(bool inBackground) {
+    if (!device_) return;
+    if (inBackground) {
+        device_->Pause();
+    } else {
+        device_->Resume();
+    }
+}
+
+void AudioSystem::LowMemory() {
+    // A clip that no source holds is loaded again by the next Clip call.
+    std::size_t dropped = 0;
+    for (auto it = clips_.begin(); it != clips_.end();) {
+        if (it->second.use_count() == 1) {
+            it = clips_.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    if (dropped > 0) Log::Plain("low memory: " + std::to_string(dropped) + " sound clip(s) no one plays were let go");
+}
+
+std::size_t AudioSystem::ClipsKept() const { return clips_.size(); }
 
 }  // namespace sf

@@ -36,7 +36,15 @@ class AudioSystem : public RuntimeSystem {
     // Sounds started (Play and one-shots), silent device included.
     std::uint64_t SoundsStarted() const;
 
+    // Clips loaded and kept for the next Clip call.
+    std::size_t ClipsKept() const;
+
     void LateFrame(float dt) override;
+    // In the background every sound stops where it is (the output too) and plays on when the
+    // app comes back.
+    void ApplicationBackground(bool inBackground) override;
+    // Lets go of clips that no source holds.
+    void LowMemory() override;
 
   private:
     Runtime& runtime_;

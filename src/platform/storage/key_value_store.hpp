@@ -31,6 +31,9 @@ public:
     virtual std::size_t UnsavedChanges() const { return 0; }
     // Why changes are not reaching the file, naming it; empty while saving works.
     virtual std::string SaveProblem() const { return {}; }
+    // Tries again to write every change that has not reached the file (the app is about to be
+    // put away); true when nothing is left unsaved.
+    virtual bool Flush() { return UnsavedChanges() == 0; }
 };
 
 // In-memory store for tests and for when no file can be used.
@@ -73,6 +76,7 @@ public:
     bool Persistent() const override;
     std::size_t UnsavedChanges() const override;
     std::string SaveProblem() const override;
+    bool Flush() override;
 
 private:
     struct State;

@@ -429,6 +429,12 @@ std::size_t SqliteKeyValueStore::UnsavedChanges() const { return state_->unsaved
 
 std::string SqliteKeyValueStore::SaveProblem() const { return state_->problem; }
 
+bool SqliteKeyValueStore::Flush() {
+    // Saving one of them writes them all, in one transaction.
+    if (!state_->unsaved.empty() && state_->db) state_->Save(std::string(*state_->unsaved.begin()));
+    return state_->unsaved.empty();
+}
+
 void SqliteKeyValueStore::Remove(std::string_view key) {
     auto it = state_->values.find(key);
     if (it == state_->values.end()) return;

@@ -228,6 +228,7 @@ TEST_F(EventTranslation, ReportedKeysCarryTheNamesSettingsUse) {
         {SDLK_UP, "UpArrow"},    {SDLK_DOWN, "DownArrow"},
         {SDLK_LEFT, "LeftArrow"}, {SDLK_RIGHT, "RightArrow"},
         {SDLK_F1, "F1"},         {SDLK_F4, "F4"},
+        {SDLK_AC_BACK, "Back"},
     };
     for (const Case& c : cases) PushKey(SDL_KEYDOWN, c.sdl);
     auto events = Poll();
@@ -247,16 +248,20 @@ TEST(KeyNames, EveryKeyRoundTripsThroughItsName) {
     EXPECT_EQ(KeyFromName("NoSuchKey"), Key::Unknown);
 }
 
-TEST_F(EventTranslation, FocusAndQuit) {
+TEST_F(EventTranslation, FocusQuitAndThePhonesLifeEvents) {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     PushWindowEvent(SDL_WINDOWEVENT_MOVED);  // nothing for the game
     PushType(SDL_APP_WILLENTERBACKGROUND);
+    PushType(SDL_APP_DIDENTERBACKGROUND);
+    PushType(SDL_APP_WILLENTERFOREGROUND);  // nothing: the game acts when it is back
     PushType(SDL_APP_DIDENTERFOREGROUND);
+    PushType(SDL_APP_LOWMEMORY);
     PushType(SDL_QUIT);
     auto events = Poll();
-    const Type expected[] = {Type::FocusLost, Type::FocusGained, Type::FocusLost,
-                             Type::FocusGained, Type::Quit};
+    const Type expected[] = {Type::FocusLost,       Type::FocusGained,     Type::FocusLost,
+                             Type::EnterBackground, Type::EnterBackground, Type::EnterForeground,
+                             Type::FocusGained,     Type::LowMemory,       Type::Quit};
     ASSERT_EQ(events.size(), std::size(expected));
     for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].type, expected[i]) << i;
 }
