@@ -58,6 +58,10 @@ public:
     bool BuildCopy(GameObject& original, World& world, std::vector<std::unique_ptr<GameObject>>& out,
                    std::string* error);
 
+    // Forgets the files read so far (scenes, prefabs, level maps, tilesets): the next scene built
+    // reads them from disk again. Value assets keep their values.
+    void ForgetFiles();
+
     // A value asset by name (content/assets/NAME.json), loaded once and shared.
     Asset* GetAsset(const std::string& name, std::string* error);
     // The file of a path relative to the folder. Paths read from content were checked with

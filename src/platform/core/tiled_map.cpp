@@ -1,0 +1,989 @@
+#include "platform/core/tiled_map.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+
+#include "platform/core/content.hpp"
+#include "platform/core/json_read.hpp"
+
+namespace sf::tiled_map {
+
+namespace {
+
+using json = Json;
+
+struct MapError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A value as a message shows it: its kind, and a short text or number as written.
+std::string Shown(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "nothing";
+        case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+        case json::value_t::string: {
+            const std::string& text = j.get_ref<const std::string&>();
+            if (text.size() > 40) return "the text \"" + text.substr(0, 37) + "...\"";
+            return "the text \"" + text + "\"";
+        }
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "the number " + j.dump();
+    }
+}
+
+// ---- Shapes ------------------------------------------------------------------------------------
+
+enum Shape : unsigned {
+    kRectangle = 1u << 0,
+    kEllipse = 1u << 1,
+    kPoint = 1u << 2,
+    kPolygon = 1u << 3,
+    kPolyline = 1u << 4,
+    kTile = 1u << 5,
+    kText = 1u << 6,
+};
+
+const char* ShapeName(unsigned s) {
+    switch (s) {
+        case kRectangle: return "a rectangle";
+        case kEllipse: return "an ellipse";
+        case kPoint: return "a point";
+        case kPolygon: return "a polygon";
+        case kPolyline: return "a polyline";
+        case kTile: return "a tile";
+        case kText: return "a text";
+        default: return "a shape";
+    }
+}
+
+std::string ShapeList(unsigned shapes) {
+    std::string out;
+    std::vector<std::string> names;
+    for (unsigned s = 1; s <= kText; s <<= 1)
+        if (shapes & s) names.emplace_back(ShapeName(s));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : (i + 1 == names.size() ? " or " : ", ")) + names[i];
+    return out;
+}
+
+// One tile of an image-collection tileset: its class, image (a content path) and size.
+struct Tile {
+    std::string cls;
+    std::string image;
+    double width = 0, height = 0;
+    const json* properties = nullptr;
+};
+
+struct Tileset {
+    std::int64_t firstGid = 0;
+    std::string where;      // for messages: the tileset file, or "the tileset 'name' in the map"
+    double alignX = 0, alignY = 1;  // the origin of its tile objects, as a fraction of the box
+    std::map<std::int64_t, Tile> tiles;
+};
+
+// One object of the map as Tiled placed it, in map pixels (x right, y down, layer offsets added),
+// turned `rotation` degrees clockwise about its origin.
+struct Placed {
+    const json* node = nullptr;
+    std::int64_t id = 0;
+    std::string name;
+    std::string cls;
+    unsigned shape = kRectangle;
+    double x = 0, y = 0, width = 0, height = 0, rotation = 0;
+    const Tile* tile = nullptr;
+    const Tileset* tileset = nullptr;
+    bool flipX = false;
+    bool upsideDown = false;  // flipped vertically: the game turns it half a turn more
+    std::vector<std::array<double, 2>> points;  // polygon, relative to (x, y)
+};
+
+constexpr double kPpm = kPixelsPerMetre;
+
+// Map pixels to metres; y turned upward. Adding 0 turns -0 into 0, as a number written by hand.
+double MetresX(double px) { return px / kPpm + 0.0; }
+double MetresY(double py) { return -py / kPpm + 0.0; }
+
+// A clockwise turn in Tiled as a counter-clockwise turn in the game, in (-180, 180].
+double GameAngle(double clockwise) {
+    double a = std::fmod(-clockwise, 360.0);
+    if (a <= -180) a += 360;
+    if (a > 180) a -= 360;
+    return a + 0.0;
+}
+
+// (dx, dy) turned `degrees` clockwise on a y-down map; quarter turns exactly.
+std::array<double, 2> Turned(double dx, double dy, double degrees) {
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0) r += 360;
+    if (r == 0) return {dx, dy};
+    if (r == 90) return {-dy, dx};
+    if (r == 180) return {-dx, -dy};
+    if (r == 270) return {dy, -dx};
+    const double t = r * 3.14159265358979323846 / 180.0;
+    return {dx * std::cos(t) - dy * std::sin(t), dx * std::sin(t) + dy * std::cos(t)};
+}
+
+// The centre of an object's box in map pixels. Rectangles, ellipses and texts turn about their
+// top-left corner, tile objects about their tileset's object alignment (bottom-left unless set).
+std::array<double, 2> Centre(const Placed& p) {
+    if (p.shape == kPoint || p.shape == kPolygon || p.shape == kPolyline) return {p.x, p.y};
+    double ax = 0, ay = 0;
+    if (p.shape == kTile) {
+        ax = p.tileset->alignX;
+        ay = p.tileset->alignY;
+    }
+    const auto d = Turned((0.5 - ax) * p.width, (0.5 - ay) * p.height, p.rotation);
+    return {p.x + d[0], p.y + d[1]};
+}
+
+// ---- Classes -------------------------------------------------------------------------------------
+
+struct Sprite {
+    const char* path;
+    double width, height;  // pixels
+};
+
+class Reader;
+struct ClassDef;
+using Build = void (*)(Reader&, const Placed&, const ClassDef&);
+
+struct ClassDef {
+    ClassInfo info;
+    unsigned shapes;
+    Sprite sprite;        // drawn for a shape other than a tile (a tile draws its own image)
+    const char* colour;   // polygons and circles are flat shapes of this colour
+    Build build;
+};
+
+const std::vector<ClassDef>& Defs();
+
+const ClassDef* FindDef(std::string_view name) {
+    for (const ClassDef& d : Defs())
+        if (d.info.name == name) return &d;
+    return nullptr;
+}
+
+std::string ClassNames() {
+    std::string out;
+    for (const ClassDef& d : Defs()) out += (out.empty() ? "" : ", ") + d.info.name;
+    return out;
+}
+
+// ---- Paths ---------------------------------------------------------------------------------------
+
+// `relative` read from the file `base` (a content path), as a content path; empty with *problem
+// set when it leaves the content folder.
+std::string ContentPathOf(const std::string& base, const std::string& relative, std::string* problem) {
+    if (relative.empty()) {
+        *problem = "is empty";
+        return {};
+    }
+    if (relative.front() == '/' || relative.find(':') != std::string::npos) {
+        *problem = "is not relative to the file that names it";
+        return {};
+    }
+    std::vector<std::string> parts;
+    const std::size_t slash = base.rfind('/');
+    std::string joined = slash == std::string::npos ? relative : base.substr(0, slash + 1) + relative;
+    for (std::size_t at = 0; at <= joined.size();) {
+        std::size_t next = joined.find('/', at);
+        if (next == std::string::npos) next = joined.size();
+        std::string part = joined.substr(at, next - at);
+        at = next + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) {
+                *problem = "leaves the content folder";
+                return {};
+            }
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    if (std::string why = ContentLibrary::PathProblem(out); !why.empty()) {
+        *problem = why;
+        return {};
+    }
+    return out;
+}
+
+// ---- The reader ----------------------------------------------------------------------------------
+
+class Reader {
+public:
+    Reader(const std::string& mapPath, const ReadJson& read) : map_(mapPath), read_(read) {}
+
+    json Read(const json& map);
+
+    // Messages.
+    [[noreturn]] void Fail(const std::string& what) const { throw MapError(map_ + ": " + what); }
+    [[noreturn]] void Fail(const Placed& p, const std::string& what) const { throw MapError(Where(p) + ": " + what); }
+    std::string Where(const Placed& p) const {
+        std::string w = map_ + ": object " + std::to_string(p.id);
+        if (!p.name.empty()) w += " '" + p.name + "'";
+        if (!p.cls.empty()) w += " (" + p.cls + ")";
+        return w;
+    }
+
+    // Properties of an object: its own over its tile's over the class's defaults.
+    const json& Property(const Placed& p, const ClassDef& def, const std::string& name);
+    double Float(const Placed& p, const ClassDef& def, const std::string& name) {
+        return Property(p, def, name).get<double>();
+    }
+    std::int64_t Int(const Placed& p, const ClassDef& def, const std::string& name) {
+        return Property(p, def, name).get<std::int64_t>();
+    }
+    bool Bool(const Placed& p, const ClassDef& def, const std::string& name) { return Property(p, def, name).get<bool>(); }
+    std::string Colour(const Placed& p, const ClassDef& def, const std::string& name);
+
+    // Level objects.
+    json Object(const Placed& p, const char* name);  // id, name and pose of the object's centre
+    json& Add(json object) {
+        children_.push_back(std::move(object));
+        return children_.back();
+    }
+    std::string IdOf(const Placed& p) const { return p.name.empty() ? p.cls + "#" + std::to_string(p.id) : p.name; }
+    std::vector<std::array<double, 2>> PolygonMetres(const Placed& p);  // checked as physics takes it
+    Sprite SpriteOf(const Placed& p, const ClassDef& def) const {
+        if (p.tile) return {p.tile->image.c_str(), p.tile->width, p.tile->height};
+        return def.sprite;
+    }
+    void NeedSize(const Placed& p) {
+        if (!(p.width > 0) || !(p.height > 0))
+            Fail(p, "it has no size (width " + json_read::Number(p.width) + ", height " + json_read::Number(p.height) +
+                        " px): give it a width and a height");
+    }
+    void NoTurn(const Placed& p) {
+        if (std::fmod(p.rotation, 360.0) != 0) Fail(p, "rotation: it cannot be turned (it is turned " + json_read::Number(p.rotation) + " degrees)");
+    }
+    void Count(const Placed& p, const char* what) { counts_[what].push_back(p.id); }
+
+private:
+    void Tilesets(const json& list);
+    void Layers(const json& layers, double offsetX, double offsetY, const std::string& parent);
+    void ObjectOf(const json& o, double offsetX, double offsetY, const std::string& layer);
+    const Tileset* TilesetOf(std::int64_t gid) const;
+    void Properties(const Placed& p, const ClassDef& def);  // checks names and types
+
+    const std::string& map_;
+    const ReadJson& read_;
+    std::vector<Tileset> tilesets_;
+    json children_ = json::array();
+    std::map<std::string, std::int64_t> ids_;                       // content id -> Tiled id
+    std::map<std::string, std::vector<std::int64_t>> counts_;       // one-per-level objects
+};
+
+const json* Member(const json& o, const char* key) {
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+
+double NumberOf(const Reader& r, const json& o, const char* key, const std::string& where, double fallback,
+                bool required = false) {
+    const json* v = Member(o, key);
+    if (!v) {
+        if (required) r.Fail(where + ": '" + key + "' is missing");
+        return fallback;
+    }
+    if (!v->is_number()) r.Fail(where + ": '" + key + "' must be a number, not " + Shown(*v));
+    return v->get<double>();
+}
+
+std::string TextOf(const Reader& r, const json& o, const char* key, const std::string& where) {
+    const json* v = Member(o, key);
+    if (!v) return {};
+    if (!v->is_string()) r.Fail(where + ": '" + key + "' must be a text, not " + Shown(*v));
+    return v->get<std::string>();
+}
+
+// The class Tiled shows for a node: "class" (Tiled 1.9 on) or "type" (Tiled 1.8).
+std::string ClassOf(const Reader& r, const json& o, const std::string& where) {
+    std::string c = TextOf(r, o, "class", where);
+    return c.empty() ? TextOf(r, o, "type", where) : c;
+}
+
+json Reader::Read(const json& map) {
+    if (!map.is_object()) Fail("expected a Tiled map (an object), found " + Shown(map));
+    if (const json* t = Member(map, "type"); t && *t != "map")
+        Fail("expected a Tiled map, found \"type\": " + Shown(*t) + " (a tileset or another file?)");
+    if (std::string o = TextOf(*this, map, "orientation", "the map"); o != "orthogonal")
+        Fail("orientation: the map is " + (o.empty() ? std::string("of no orientation") : "\"" + o + "\"") +
+             "; levels are orthogonal maps");
+
+    // The scale, stated by the map.
+    bool scale = false;
+    if (const json* props = Member(map, "properties")) {
+        if (!props->is_array()) Fail("the map's properties must be a list, not " + Shown(*props));
+        for (const json& prop : *props) {
+            if (!prop.is_object()) Fail("a property of the map must be an object, not " + Shown(prop));
+            const std::string name = TextOf(*this, prop, "name", "a property of the map");
+            if (name != "pixelsPerMetre")
+                Fail("the map's property '" + name + "' is not known (a map has one property, pixelsPerMetre)");
+            const std::string type = TextOf(*this, prop, "type", "the map's property pixelsPerMetre");
+            const json* v = Member(prop, "value");
+            if (type != "int" || !v || !v->is_number_integer())
+                Fail("property 'pixelsPerMetre': expected an int, found " +
+                     (type.empty() ? std::string("a string") : "a " + type) + (v ? " of " + Shown(*v) : ""));
+            if (v->get<std::int64_t>() != kPixelsPerMetre)
+                Fail("property 'pixelsPerMetre': the map says " + v->dump() + ", but every map is drawn at " +
+                     std::to_string(kPixelsPerMetre) + " px per metre, the scale of the game's art");
+            scale = true;
+        }
+    }
+    if (!scale)
+        Fail("the map does not state its scale: give it the int property 'pixelsPerMetre' = " +
+             std::to_string(kPixelsPerMetre) + " (Map > Map Properties)");
+
+    if (const json* ts = Member(map, "tilesets")) Tilesets(*ts);
+    const json* layers = Member(map, "layers");
+    if (!layers || !layers->is_array()) Fail("'layers' must be a list of layers");
+    Layers(*layers, 0, 0, "");
+
+    auto one = [&](const char* what, const char* how) {
+        const auto& ids = counts_[what];
+        if (ids.empty()) Fail(std::string("the map has no ") + what + ": " + how);
+        if (ids.size() > 1) {
+            std::string list;
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                list += (i == 0 ? "" : (i + 1 == ids.size() ? " and " : ", ")) + std::to_string(ids[i]);
+            Fail(std::string("the map has ") + std::to_string(ids.size()) + " " + what + " objects (ids " + list +
+                 "): a level has one");
+        }
+    };
+    one("Spawn", "place a Spawn (a point, or the body's tile) where the body starts");
+    one("Finish", "place a Finish (the flag's tile) and set its levelId to the next level's number");
+    one("CameraBounds", "draw a CameraBounds rectangle: the area the camera's centre keeps inside");
+
+    std::string stem = map_.substr(map_.rfind('/') + 1);
+    stem = stem.substr(0, stem.rfind('.'));
+    if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+    return json{{"object", {{"name", stem}, {"children", std::move(children_)}}}};
+}
+
+void Reader::Tilesets(const json& list) {
+    if (!list.is_array()) Fail("'tilesets' must be a list, not " + Shown(list));
+    for (const json& entry : list) {
+        if (!entry.is_object()) Fail("a tileset entry must be an object, not " + Shown(entry));
+        Tileset set;
+        const json* first = Member(entry, "firstgid");
+        if (!first || !first->is_number_integer() || first->get<std::int64_t>() < 1)
+            Fail("a tileset entry needs its 'firstgid', a whole number from 1");
+        set.firstGid = first->get<std::int64_t>();
+        const json* doc = &entry;
+        std::string file = map_;  // the file its image paths are relative to
+        if (const json* source = Member(entry, "source")) {
+            if (!source->is_string()) Fail("a tileset's 'source' must be a path, not " + Shown(*source));
+            std::string problem;
+            file = ContentPathOf(map_, source->get<std::string>(), &problem);
+            if (file.empty()) Fail("the tileset '" + source->get<std::string>() + "' " + problem);
+            if (file.size() < 4 || (file.compare(file.size() - 4, 4, ".tsj") != 0 && file.compare(file.size() - 5, 5, ".json") != 0))
+                Fail("the tileset '" + file + "' is not a JSON tileset: save it as a .tsj (Tiled: File > Export As)");
+            std::string error;
+            doc = read_(file, &error);
+            if (!doc) Fail("the tileset cannot be read: " + error);
+            set.where = file;
+        } else {
+            set.where = "the tileset '" + TextOf(*this, entry, "name", "a tileset") + "' in the map";
+        }
+        const json& ts = *doc;
+        if (!ts.is_object()) throw MapError(set.where + ": expected a tileset (an object), found " + Shown(ts));
+        if (Member(ts, "image"))
+            throw MapError(set.where + ": the tileset is one image cut into tiles; the game draws whole images, so "
+                                       "levels use a collection of images (Tiled: New Tileset > Collection of Images)");
+        const std::string align = TextOf(*this, ts, "objectalignment", set.where);
+        static const std::map<std::string, std::array<double, 2>> kAlign = {
+            {"", {0, 1}},        {"unspecified", {0, 1}}, {"bottomleft", {0, 1}}, {"topleft", {0, 0}},
+            {"top", {0.5, 0}},   {"topright", {1, 0}},    {"left", {0, 0.5}},     {"center", {0.5, 0.5}},
+            {"right", {1, 0.5}}, {"bottom", {0.5, 1}},    {"bottomright", {1, 1}}};
+        auto a = kAlign.find(align);
+        if (a == kAlign.end()) throw MapError(set.where + ": objectalignment \"" + align + "\" is not one Tiled writes");
+        set.alignX = a->second[0];
+        set.alignY = a->second[1];
+        if (const json* tiles = Member(ts, "tiles")) {
+            if (!tiles->is_array()) throw MapError(set.where + ": 'tiles' must be a list");
+            for (const json& t : *tiles) {
+                if (!t.is_object() || !Member(t, "id") || !t["id"].is_number_integer())
+                    throw MapError(set.where + ": every tile needs a whole-number 'id'");
+                const std::int64_t id = t["id"].get<std::int64_t>();
+                const std::string where = set.where + ": tile " + std::to_string(id);
+                Tile tile;
+                tile.cls = ClassOf(*this, t, where);
+                const std::string image = TextOf(*this, t, "image", where);
+                if (image.empty()) throw MapError(where + ": the tile has no image");
+                std::string problem;
+                tile.image = ContentPathOf(file, image, &problem);
+                if (tile.image.empty()) throw MapError(where + ": the image '" + image + "' " + problem);
+                tile.width = NumberOf(*this, t, "imagewidth", where, 0);
+                tile.height = NumberOf(*this, t, "imageheight", where, 0);
+                if (!(tile.width > 0) || !(tile.height > 0))
+                    throw MapError(where + ": the tile needs its image's size ('imagewidth' and 'imageheight')");
+                if (const json* props = Member(t, "properties")) tile.properties = props;
+                set.tiles[id] = tile;
+            }
+        }
+        tilesets_.push_back(std::move(set));
+    }
+    std::sort(tilesets_.begin(), tilesets_.end(), [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
+}
+
+const Tileset* Reader::TilesetOf(std::int64_t gid) const {
+    const Tileset* found = nullptr;
+    for (const Tileset& s : tilesets_)
+        if (s.firstGid <= gid) found = &s;
+    return found;
+}
+
+void Reader::Layers(const json& layers, double offsetX, double offsetY, const std::string& parent) {
+    for (const json& layer : layers) {
+        if (!layer.is_object()) Fail("a layer must be an object, not " + Shown(layer));
+        const std::string name = parent + TextOf(*this, layer, "name", "a layer");
+        const std::string where = "layer '" + name + "'";
+        const std::string type = TextOf(*this, layer, "type", where);
+        const double ox = offsetX + NumberOf(*this, layer, "offsetx", where, 0);
+        const double oy = offsetY + NumberOf(*this, layer, "offsety", where, 0);
+        if (type == "objectgroup") {
+            const json* objects = Member(layer, "objects");
+            if (!objects) continue;
+            if (!objects->is_array()) Fail(where + ": 'objects' must be a list");
+            for (const json& o : *objects) ObjectOf(o, ox, oy, name);
+        } else if (type == "group") {
+            if (const json* inner = Member(layer, "layers")) {
+                if (!inner->is_array()) Fail(where + ": 'layers' must be a list");
+                Layers(*inner, ox, oy, name + "/");
+            }
+        } else if (type == "imagelayer") {
+            continue;  // a picture to trace over while drawing; not part of the level
+        } else if (type == "tilelayer") {
+            Fail(where + " is a tile layer: levels are drawn with objects, so remove it or use an object layer");
+        } else {
+            Fail(where + ": a layer of type " + (type.empty() ? std::string("(none)") : "\"" + type + "\"") +
+                 " is not one Tiled writes");
+        }
+    }
+}
+
+void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::string& layer) {
+    if (!o.is_object()) Fail("layer '" + layer + "': an object must be an object, not " + Shown(o));
+    Placed p;
+    p.node = &o;
+    const json* id = Member(o, "id");
+    if (!id || !id->is_number_integer()) Fail("layer '" + layer + "': an object has no whole-number 'id'");
+    p.id = id->get<std::int64_t>();
+    const std::string where = map_ + ": object " + std::to_string(p.id);
+    auto text = [&](const char* key) {
+        const json* v = Member(o, key);
+        if (v && !v->is_string()) throw MapError(where + ": '" + key + "' must be a text, not " + Shown(*v));
+        return v ? v->get<std::string>() : std::string();
+    };
+    p.name = text("name");
+    p.cls = text("class");
+    if (p.cls.empty()) p.cls = text("type");
+    if (Member(o, "template"))
+        Fail(p, "it is an instance of a template, which the game does not read: detach it (Tiled: right-click > Detach)");
+    auto number = [&](const char* key, bool required) {
+        const json* v = Member(o, key);
+        if (!v) {
+            if (required) Fail(p, std::string(key) + ": it has no '" + key + "'");
+            return 0.0;
+        }
+        if (!v->is_number()) Fail(p, std::string(key) + ": expected a number, found " + Shown(*v));
+        return v->get<double>();
+    };
+    p.x = number("x", true) + offsetX;
+    p.y = number("y", true) + offsetY;
+    p.width = number("width", false);
+    p.height = number("height", false);
+    p.rotation = number("rotation", false);
+    if (p.width < 0 || p.height < 0) Fail(p, "its size is negative");
+
+    if (const json* gid = Member(o, "gid")) {
+        if (!gid->is_number_integer() || gid->get<std::int64_t>() < 1)
+            Fail(p, "gid: expected a tile number, found " + Shown(*gid));
+        const std::uint64_t raw = gid->get<std::uint64_t>();
+        constexpr std::uint64_t kFlipH = 0x80000000u, kFlipV = 0x40000000u, kFlipD = 0x20000000u, kHex = 0x10000000u;
+        if (raw & (kFlipD | kHex)) Fail(p, "it is flipped diagonally, which a tile object cannot be in the game");
+        const std::int64_t number = static_cast<std::int64_t>(raw & 0x0fffffffu);
+        p.tileset = TilesetOf(number);
+        if (!p.tileset) Fail(p, "gid: tile " + std::to_string(number) + " is in none of the map's tilesets");
+        auto t = p.tileset->tiles.find(number - p.tileset->firstGid);
+        if (t == p.tileset->tiles.end())
+            Fail(p, "gid: " + p.tileset->where + " has no tile " + std::to_string(number - p.tileset->firstGid));
+        p.tile = &t->second;
+        p.shape = kTile;
+        // A flip mirrors the image inside its box. Mirrored up and down is mirrored across and
+        // turned half a turn about the box's centre.
+        p.upsideDown = (raw & kFlipV) != 0;
+        p.flipX = ((raw & kFlipH) != 0) != p.upsideDown;
+        if (p.cls.empty()) p.cls = p.tile->cls;
+    } else if (const json* e = Member(o, "ellipse"); e && e->is_boolean() && e->get<bool>()) {
+        p.shape = kEllipse;
+    } else if (const json* pt = Member(o, "point"); pt && pt->is_boolean() && pt->get<bool>()) {
+        p.shape = kPoint;
+    } else if (const json* poly = Member(o, "polygon")) {
+        p.shape = kPolygon;
+        if (!poly->is_array()) Fail(p, "polygon: expected a list of points, found " + Shown(*poly));
+        for (const json& pt : *poly) {
+            if (!pt.is_object() || !Member(pt, "x") || !Member(pt, "y") || !pt["x"].is_number() || !pt["y"].is_number())
+                Fail(p, "polygon: every point needs a number 'x' and 'y'");
+            p.points.push_back({pt["x"].get<double>(), pt["y"].get<double>()});
+        }
+    } else if (Member(o, "polyline")) {
+        p.shape = kPolyline;
+    } else if (Member(o, "text")) {
+        p.shape = kText;
+    }
+
+    if (p.cls.empty())
+        Fail(p, "it has no class: set its Type (Class from Tiled 1.9 on) to one of " + ClassNames());
+    const ClassDef* def = FindDef(p.cls);
+    if (!def) Fail(p, "the class '" + p.cls + "' is not one the game knows (" + ClassNames() + ")");
+    if (!(def->shapes & p.shape)) {
+        std::string hint;
+        if (p.shape == kPolyline) hint = ": a polyline encloses nothing, draw a polygon";
+        Fail(p, std::string("it is ") + ShapeName(p.shape) + ", but a " + p.cls + " is " + ShapeList(def->shapes) + hint);
+    }
+    if (p.name.find('/') != std::string::npos)
+        Fail(p, "name: a name cannot hold '/' (the scene reads 'level3/" + p.name + "' as a path)");
+    Properties(p, *def);
+    def->build(*this, p, *def);
+}
+
+// ---- Properties ----------------------------------------------------------------------------------
+
+bool TypeMatches(PropertyType t, const std::string& tiledType, const json& value) {
+    switch (t) {
+        case PropertyType::Int: return tiledType == "int" && value.is_number_integer();
+        case PropertyType::Float: return tiledType == "float" && value.is_number();
+        case PropertyType::Bool: return tiledType == "bool" && value.is_boolean();
+        case PropertyType::Color: return tiledType == "color" && value.is_string();
+        case PropertyType::String: return (tiledType == "string" || tiledType.empty()) && value.is_string();
+    }
+    return false;
+}
+
+const char* Article(PropertyType t) { return t == PropertyType::Int ? "an" : "a"; }
+
+void Reader::Properties(const Placed& p, const ClassDef& def) {
+    auto check = [&](const json* list, const char* whose) {
+        if (!list) return;
+        if (!list->is_array()) Fail(p, std::string(whose) + " properties must be a list, not " + Shown(*list));
+        for (const json& prop : *list) {
+            if (!prop.is_object() || !Member(prop, "name") || !prop["name"].is_string())
+                Fail(p, std::string("a property of ") + whose + " has no name");
+            const std::string name = prop["name"].get<std::string>();
+            const PropertyInfo* info = nullptr;
+            for (const PropertyInfo& i : def.info.properties)
+                if (i.name == name) info = &i;
+            if (!info) {
+                std::string known;
+                for (const PropertyInfo& i : def.info.properties) known += (known.empty() ? "" : ", ") + i.name;
+                Fail(p, "property '" + name + "': a " + p.cls + " has no such property (" +
+                            (known.empty() ? "it has none" : "it has " + known) + ")");
+            }
+            const std::string type = TextOf(*this, prop, "type", Where(p) + ": property '" + name + "'");
+            const json* value = Member(prop, "value");
+            if (!value || !TypeMatches(info->type, type, *value))
+                Fail(p, "property '" + name + "': expected " + Article(info->type) + " " + TypeName(info->type) +
+                            ", found " + (type.empty() ? std::string("a string") : "a " + type) +
+                            (value ? " of " + Shown(*value) : " without a value"));
+        }
+    };
+    check(Member(*p.node, "properties"), "the object's");
+    if (p.tile) check(p.tile->properties, "its tile's");
+}
+
+const json& Reader::Property(const Placed& p, const ClassDef& def, const std::string& name) {
+    auto find = [&](const json* list) -> const json* {
+        if (!list) return nullptr;
+        for (const json& prop : *list)
+            if (prop["name"] == name) return &prop["value"];
+        return nullptr;
+    };
+    if (const json* v = find(Member(*p.node, "properties"))) return *v;
+    if (p.tile)
+        if (const json* v = find(p.tile->properties)) return *v;
+    for (const PropertyInfo& i : def.info.properties) {
+        if (i.name != name) continue;
+        if (i.defaultValue.is_null())
+            Fail(p, "property '" + name + "' is missing: a " + p.cls + " needs " + Article(i.type) + " " +
+                        TypeName(i.type) + " '" + name + "' (set it in the object's Custom Properties)");
+        return i.defaultValue;
+    }
+    Fail(p, "property '" + name + "' is not one of a " + p.cls + "'s");
+}
+
+std::string Reader::Colour(const Placed& p, const ClassDef& def, const std::string& name) {
+    const std::string c = Property(p, def, name).get<std::string>();
+    auto hex = [](const std::string& s) { return s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos; };
+    // Tiled writes #AARRGGBB (or #RRGGBB); the game reads #RRGGBB or #RRGGBBAA.
+    if (c.size() == 7 && c[0] == '#' && hex(c)) return c;
+    if (c.size() == 9 && c[0] == '#' && hex(c)) {
+        std::string alpha = c.substr(1, 2);
+        std::string rgb = "#" + c.substr(3);
+        return alpha == "ff" || alpha == "FF" ? rgb : rgb + alpha;
+    }
+    Fail(p, "property '" + name + "': expected a colour #AARRGGBB, found " + Shown(json(c)));
+}
+
+// ---- Level objects -------------------------------------------------------------------------------
+
+json Reader::Object(const Placed& p, const char* name) {
+    const std::string id = IdOf(p);
+    if (auto it = ids_.find(id); it != ids_.end())
+        Fail(p, "name: object " + std::to_string(it->second) + " has the name '" + id +
+                    "' too; names are the objects' ids, so each is used once");
+    ids_[id] = p.id;
+    const auto c = Centre(p);
+    json o = {{"id", id}, {"name", name}, {"position", {MetresX(c[0]), MetresY(c[1])}}};
+    if (const double a = GameAngle(p.upsideDown ? p.rotation + 180 : p.rotation); a != 0) o["rotation"] = a;
+    return o;
+}
+
+std::vector<std::array<double, 2>> Reader::PolygonMetres(const Placed& p) {
+    // What the physics world (Box2D) takes: a convex outline of 3 to 8 points, no two closer than
+    // a centimetre (a map pixel), enclosing an area.
+    constexpr std::size_t kMaxPoints = 8;
+    constexpr double kMinEdge = 0.01;
+    const std::size_t n = p.points.size();
+    if (n < 3 || n > kMaxPoints)
+        Fail(p, "polygon: it has " + std::to_string(n) + " points; the physics engine takes 3 to " +
+                    std::to_string(kMaxPoints) + " (split it into convex pieces)");
+    std::vector<std::array<double, 2>> m;
+    for (auto& pt : p.points) m.push_back({MetresX(pt[0]), MetresY(pt[1])});
+    double area = 0;
+    for (std::size_t i = 0; i < n; ++i) area += m[i][0] * m[(i + 1) % n][1] - m[(i + 1) % n][0] * m[i][1];
+    area /= 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = m[i];
+        const auto& b = m[(i + 1) % n];
+        if (std::hypot(b[0] - a[0], b[1] - a[1]) < kMinEdge)
+            Fail(p, "polygon: points " + std::to_string(i) + " and " + std::to_string((i + 1) % n) +
+                        " are closer than 1 px; the physics engine needs them a centimetre apart");
+    }
+    if (std::fabs(area) < 1e-4)
+        Fail(p, "polygon: it encloses no area (its points lie on one line)");
+    // Convex: every corner turns the same way as the whole outline, and the outline goes round once.
+    double turned = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = m[(i + n - 1) % n];
+        const auto& b = m[i];
+        const auto& c = m[(i + 1) % n];
+        const double cross = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+        if (cross * area < 0)
+            Fail(p, "polygon: it is not convex (it bends inward at point " + std::to_string(i) +
+                        "); the physics engine takes convex outlines: split it into convex pieces");
+        turned += std::atan2(cross, (b[0] - a[0]) * (c[0] - b[0]) + (b[1] - a[1]) * (c[1] - b[1]));
+    }
+    if (std::fabs(std::fabs(turned) - 2 * 3.14159265358979323846) > 1e-6)
+        Fail(p, "polygon: its outline crosses itself; the physics engine takes convex outlines");
+    return m;
+}
+
+json Points(const std::vector<std::array<double, 2>>& m) {
+    json pts = json::array();
+    for (auto& pt : m) pts.push_back({pt[0], pt[1]});
+    return pts;
+}
+
+json Trigger(json bindings) {
+    return {{"type", "CollisionHandler"},
+            {"triggers", json::array({{{"otherTransformTag", "Player"}, {"onTriggerEnter", std::move(bindings)}}})}};
+}
+json Call(const char* target, const char* component, const char* call) {
+    return {{"target", {{"ref", target}}}, {"component", component}, {"call", call}};
+}
+template <class A>
+json Call(const char* target, const char* component, const char* call, A arg) {
+    json c = Call(target, component, call);
+    c["arg"] = arg;
+    return c;
+}
+json Lose() { return Trigger(json::array({Call("gameEvents", "GameEvents", "EndRound", false)})); }
+
+json SpriteRenderer(const Sprite& s, bool flipX) {
+    json r = {{"type", "SpriteRenderer"}, {"sprite", s.path}, {"pixelsPerUnit", kPixelsPerMetre}};
+    if (flipX) r["flipX"] = true;
+    return r;
+}
+
+// Scale that stretches a sprite to the object's box; none for its own size.
+void Stretch(json& o, const Placed& p, const Sprite& s) {
+    if (p.shape == kPoint) return;
+    const double sx = p.width / s.width, sy = p.height / s.height;
+    if (sx != 1 || sy != 1) o["scale"] = {sx, sy};
+}
+
+// Ground, Platform, Ceiling, Block, Wall: what the body stands on (tag and layer Ground).
+void BuildSolid(Reader& r, const Placed& p, const ClassDef& def, bool ground) {
+    json o = r.Object(p, def.info.name.c_str());
+    o["tag"] = "Ground";
+    o["layer"] = "Ground";
+    if (p.shape == kPolygon || p.shape == kEllipse) {
+        json shape;
+        json collider;
+        if (p.shape == kPolygon) {
+            const json pts = Points(r.PolygonMetres(p));
+            collider = {{"type", "PolygonCollider"}, {"points", pts}};
+            shape = {{"type", "ShapeRenderer"}, {"shape", "Polygon"}, {"points", pts}};
+        } else {
+            r.NeedSize(p);
+            if (p.width != p.height)
+                r.Fail(p, "it is an ellipse of " + json_read::Number(p.width) + " x " + json_read::Number(p.height) +
+                              " px; the physics engine takes circles: give it the same width and height");
+            const double radius = p.width / 2 / kPpm;
+            collider = {{"type", "SphereCollider"}, {"radius", radius}};
+            shape = {{"type", "ShapeRenderer"}, {"shape", "Circle"}, {"radius", radius}};
+        }
+        shape["color"] = ground ? r.Colour(p, def, "color") : def.colour;
+        if (ground) shape["orderInLayer"] = -1;
+        o["components"] = json::array({collider, shape});
+        r.Add(std::move(o));
+        return;
+    }
+    r.NeedSize(p);
+    if (ground) {
+        const json size = {p.width / kPpm, p.height / kPpm};
+        o["components"] = json::array({{{"type", "BoxCollider"}, {"size", size}},
+                                       {{"type", "ShapeRenderer"}, {"shape", "Box"}, {"size", size},
+                                        {"color", r.Colour(p, def, "color")}, {"orderInLayer", -1}}});
+        if (r.Bool(p, def, "top")) {
+            // The grass strip: the platform sprite along the top edge, inside the ground.
+            const Sprite grass = def.sprite;
+            o["children"] = json::array({{{"id", o["id"].get<std::string>() + "Top"},
+                                          {"name", "GroundTop"},
+                                          {"position", {0, (p.height / 2 - grass.height / 2) / kPpm}},
+                                          {"scale", {p.width / grass.width, 1}},
+                                          {"components", json::array({SpriteRenderer(grass, false)})}}});
+        }
+        r.Add(std::move(o));
+        return;
+    }
+    const Sprite s = r.SpriteOf(p, def);
+    o["scale"] = {p.width / s.width, p.height / s.height};
+    o["components"] = json::array({{{"type", "BoxCollider"}, {"size", {s.width / kPpm, s.height / kPpm}}},
+                                   SpriteRenderer(s, p.flipX)});
+    r.Add(std::move(o));
+}
+
+void BuildGround(Reader& r, const Placed& p, const ClassDef& d) { BuildSolid(r, p, d, true); }
+void BuildSprite(Reader& r, const Placed& p, const ClassDef& d) { BuildSolid(r, p, d, false); }
+
+// Spikes: the sprite, with a trigger a little inside it (5 px in from each side, 2 px low) that
+// loses the round.
+void BuildSpikes(Reader& r, const Placed& p, const ClassDef& def) {
+    r.NeedSize(p);
+    json o = r.Object(p, "Spikes");
+    o["layer"] = "Hazard";
+    const Sprite s = r.SpriteOf(p, def);
+    if (s.width <= 10 || s.height <= 10) r.Fail(p, "its image is too small for spikes (at least 11 x 11 px)");
+    o["scale"] = {p.width / s.width, p.height / s.height};
+    o["components"] = json::array({{{"type", "BoxCollider"},
+                                    {"size", {(s.width - 10) / kPpm, (s.height - 10) / kPpm}},
+                                    {"center", {0, -2 / kPpm}},
+                                    {"isTrigger", true}},
+                                   SpriteRenderer(s, p.flipX), Lose()});
+    r.Add(std::move(o));
+}
+
+// KillZone: an unseen trigger that loses the round (the pit under the level).
+void BuildKillZone(Reader& r, const Placed& p, const ClassDef&) {
+    json o = r.Object(p, "KillZone");
+    o["layer"] = "Hazard";
+    json collider;
+    if (p.shape == kPolygon) {
+        collider = {{"type", "PolygonCollider"}, {"points", Points(r.PolygonMetres(p))}, {"isTrigger", true}};
+    } else {
+        r.NeedSize(p);
+        collider = {{"type", "BoxCollider"}, {"size", {p.width / kPpm, p.height / kPpm}}, {"isTrigger", true}};
+    }
+    o["components"] = json::array({collider, Lose()});
+    r.Add(std::move(o));
+}
+
+void BuildCoin(Reader& r, const Placed& p, const ClassDef& def, bool wandering) {
+    json o = r.Object(p, "Coin");
+    o["tag"] = "Coin";
+    o["layer"] = "Collectable";
+    const Sprite s = r.SpriteOf(p, def);
+    if (p.shape != kPoint) {
+        r.NeedSize(p);
+        if (p.width / s.width != p.height / s.height)
+            r.Fail(p, "a coin is round: stretch it as much across as up (it is " + json_read::Number(p.width) + " x " +
+                          json_read::Number(p.height) + " px, its image " + json_read::Number(s.width) + " x " +
+                          json_read::Number(s.height) + ")");
+    }
+    Stretch(o, p, s);
+    json calls = json::array({Call("sfx", "SfxManager", "PlayOneShot", "coin"), Call("uiManager", "UiManager", "AddCollectible")});
+    if (wandering) calls.push_back(Call("uiManager", "UiManager", "AddXp"));
+    json behaviour = {{"type", "Collectable"}};
+    if (wandering)
+        behaviour = {{"type", "CollectableDynamic"},
+                     {"updatePathTimer", r.Float(p, def, "updatePathTimer")},
+                     {"maxDistance", r.Float(p, def, "maxDistance")},
+                     {"objectSpeed", r.Float(p, def, "objectSpeed")}};
+    o["components"] = json::array({{{"type", "SphereCollider"}, {"radius", s.width / 2 / kPpm}, {"isTrigger", true}},
+                                   SpriteRenderer(s, p.flipX), Trigger(std::move(calls)), behaviour});
+    r.Add(std::move(o));
+}
+void BuildStillCoin(Reader& r, const Placed& p, const ClassDef& d) { BuildCoin(r, p, d, false); }
+void BuildWanderingCoin(Reader& r, const Placed& p, const ClassDef& d) { BuildCoin(r, p, d, true); }
+
+// Finish: the flag's trigger; its EndGame stores levelId. The confetti comes 20 px above the flag.
+void BuildFinish(Reader& r, const Placed& p, const ClassDef& def) {
+    r.Count(p, "Finish");
+    const std::int64_t levelId = r.Int(p, def, "levelId");
+    if (levelId < INT32_MIN || levelId > INT32_MAX) r.Fail(p, "property 'levelId': " + std::to_string(levelId) + " is beyond a 32-bit level number");
+    json o = r.Object(p, "Finish");
+    o["layer"] = "Finish";
+    const Sprite s = r.SpriteOf(p, def);
+    if (p.shape != kPoint) r.NeedSize(p);
+    Stretch(o, p, s);
+    o["components"] = json::array({{{"type", "BoxCollider"}, {"size", {s.width / kPpm, s.height / kPpm}}, {"isTrigger", true}},
+                                   SpriteRenderer(s, p.flipX),
+                                   Trigger(json::array({Call("sfx", "SfxManager", "PlayOneShot", "win")})),
+                                   {{"type", "EndGame"}, {"levelId", levelId}, {"confetiSpawnPos", {{"ref", "confetti"}}}}});
+    o["children"] = json::array({{{"id", "confetti"}, {"name", "ConfettiPoint"}, {"position", {0, (s.height / 2 + 20) / kPpm}}}});
+    r.Add(std::move(o));
+}
+
+void BuildSpawn(Reader& r, const Placed& p, const ClassDef&) {
+    r.Count(p, "Spawn");
+    json o = r.Object(p, "Spawn");
+    o["components"] = json::array({{{"type", "PlayerSpawner"}, {"player", {{"ref", "player"}}}}});
+    r.Add(std::move(o));
+}
+
+// CameraBounds: the area the camera's centre keeps inside, as the markers min (bottom-left) and
+// max (top-right) that the level manager reads as "levelN/min" and "levelN/max".
+void BuildCameraBounds(Reader& r, const Placed& p, const ClassDef&) {
+    r.Count(p, "CameraBounds");
+    r.NoTurn(p);
+    Placed corner = p;
+    corner.shape = kPoint;
+    corner.rotation = 0;
+    corner.name = "min";
+    corner.y = p.y + p.height;
+    json min = r.Object(corner, "CameraMin");
+    corner.name = "max";
+    corner.x = p.x + p.width;
+    corner.y = p.y;
+    json max = r.Object(corner, "CameraMax");
+    r.Add(std::move(min));
+    r.Add(std::move(max));
+}
+
+void BuildDecoration(Reader& r, const Placed& p, const ClassDef& def) {
+    r.NeedSize(p);
+    json o = r.Object(p, "Decoration");
+    const Sprite s = r.SpriteOf(p, def);
+    Stretch(o, p, s);
+    json sprite = SpriteRenderer(s, p.flipX);
+    sprite["orderInLayer"] = r.Int(p, def, "orderInLayer");
+    o["components"] = json::array({sprite});
+    r.Add(std::move(o));
+}
+
+// Hint: a text object shown in the world, centred in its box, as tall as its pixel size.
+void BuildHint(Reader& r, const Placed& p, const ClassDef&) {
+    const json& t = (*p.node)["text"];
+    if (!t.is_object()) r.Fail(p, "text: expected Tiled's text object, found " + Shown(t));
+    const json* words = Member(t, "text");
+    if (!words || !words->is_string() || words->get<std::string>().empty()) r.Fail(p, "text: the hint says nothing");
+    const json* pixels = Member(t, "pixelsize");
+    if (pixels && (!pixels->is_number_integer() || pixels->get<std::int64_t>() < 1 || pixels->get<std::int64_t>() > 10000))
+        r.Fail(p, "text: pixelsize must be a whole number of pixels from 1 to 10000");
+    const double size = (pixels ? pixels->get<double>() : 16.0) / kPpm;
+    std::string colour = "#000000";  // Tiled draws text black unless told
+    if (const json* c = Member(t, "color")) {
+        const std::string s = c->is_string() ? c->get<std::string>() : "";
+        if (s.size() == 9 && s[0] == '#')
+            colour = (s.substr(1, 2) == "ff" ? "#" + s.substr(3) : "#" + s.substr(3) + s.substr(1, 2));
+        else if (s.size() == 7 && s[0] == '#')
+            colour = s;
+        else
+            r.Fail(p, "text: color must be #AARRGGBB, not " + Shown(*c));
+    }
+    json o = r.Object(p, "Hint");
+    json label = {{"type", "TextLabel"}, {"text", *words}, {"size", size}, {"color", colour}};
+    if (const json* b = Member(t, "bold"); b && b->is_boolean() && b->get<bool>()) label["bold"] = true;
+    o["components"] = json::array({label});
+    r.Add(std::move(o));
+}
+
+PropertyInfo Prop(const char* name, PropertyType t, json value) { return {name, t, std::move(value)}; }
+
+const std::vector<ClassDef>& Defs() {
+    static const Sprite kPlatform{"art/platform.svg", 200, 40};
+    static const Sprite kWall{"art/wall.svg", 40, 200};
+    static const Sprite kNone{"", 1, 1};
+    static const std::vector<ClassDef> defs = {
+        {{"Ground", {Prop("color", PropertyType::Color, "#ff935a34"), Prop("top", PropertyType::Bool, true)}},
+         kRectangle | kPolygon | kEllipse, kPlatform, "#935a34", &BuildGround},
+        {{"Platform", {}}, kRectangle | kTile | kPolygon | kEllipse, kPlatform, "#8ac926", &BuildSprite},
+        {{"Ceiling", {}}, kRectangle | kTile | kPolygon | kEllipse, kPlatform, "#8ac926", &BuildSprite},
+        {{"Block", {}}, kRectangle | kTile | kPolygon | kEllipse, kWall, "#8d99ae", &BuildSprite},
+        {{"Wall", {}}, kRectangle | kTile | kPolygon | kEllipse, kWall, "#8d99ae", &BuildSprite},
+        {{"Spikes", {}}, kRectangle | kTile, {"art/spikes.svg", 200, 40}, "", &BuildSpikes},
+        {{"KillZone", {}}, kRectangle | kPolygon, kNone, "", &BuildKillZone},
+        {{"Coin", {}}, kTile | kPoint | kRectangle | kEllipse, {"art/coin.svg", 64, 64}, "", &BuildStillCoin},
+        {{"WanderingCoin",
+          {Prop("updatePathTimer", PropertyType::Float, 1.5), Prop("maxDistance", PropertyType::Float, 1.5),
+           Prop("objectSpeed", PropertyType::Float, 1.2)}},
+         kTile | kPoint | kRectangle | kEllipse, {"art/coin.svg", 64, 64}, "", &BuildWanderingCoin},
+        {{"Finish", {Prop("levelId", PropertyType::Int, nullptr)}}, kTile | kRectangle | kPoint,
+         {"art/finish.svg", 120, 200}, "", &BuildFinish},
+        {{"Spawn", {}}, kPoint | kTile, kNone, "", &BuildSpawn},
+        {{"CameraBounds", {}}, kRectangle, kNone, "", &BuildCameraBounds},
+        {{"Decoration", {Prop("orderInLayer", PropertyType::Int, 0)}}, kTile, kNone, "", &BuildDecoration},
+        {{"Hint", {}}, kText, kNone, "", &BuildHint},
+    };
+    return defs;
+}
+
+}  // namespace
+
+bool IsMapPath(std::string_view path) { return path.size() > 4 && path.substr(path.size() - 4) == ".tmj"; }
+
+const char* TypeName(PropertyType type) {
+    switch (type) {
+        case PropertyType::Int: return "int";
+        case PropertyType::Float: return "float";
+        case PropertyType::Bool: return "bool";
+        case PropertyType::Color: return "color";
+        case PropertyType::String: return "string";
+    }
+    return "?";
+}
+
+const std::vector<ClassInfo>& Classes() {
+    static const std::vector<ClassInfo> classes = [] {
+        std::vector<ClassInfo> out;
+        for (const ClassDef& d : Defs()) out.push_back(d.info);
+        return out;
+    }();
+    return classes;
+}
+
+bool ToPrefab(const Json& map, const std::string& mapPath, const ReadJson& read, Json& prefab, std::string* error) {
+    try {
+        Reader reader(mapPath, read);
+        prefab = reader.Read(map);
+        return true;
+    } catch (const MapError& e) {
+        if (error) *error = e.what();
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = mapPath + ": " + json_read::Describe(e);
+    }
+    prefab = nullptr;
+    return false;
+}
+
+}  // namespace sf::tiled_map
