@@ -11,12 +11,6 @@
 namespace sf::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr int kLevels = 10;
 
 Outcome Play(int level, Mode mode, int index) {
@@ -36,9 +30,8 @@ TEST_P(LevelDifficultyTest, TheStartTapAloneDoesNotWinInAMinute) {
 TEST_P(LevelDifficultyTest, NoSingleKeyHoldBeforeTheTapWinsFromLevelTwoOn) {
     const int level = GetParam();
     if (level < 2) GTEST_SKIP() << "the first two levels teach turning: a good tilt may win them";
-    // Both keys, every length from 1 to 40 frames. The sanitizer build plays every third one:
-    // these rounds test the levels, not the memory, and the release run plays them all.
-    for (int run = 0; run < 80; run += kSanitized ? 3 : 1)
+    // Both keys, every length from 1 to 40 frames.
+    for (int run = 0; run < 80; ++run)
         EXPECT_STRNE(Play(level, Mode::Hold, run).result, "won")
             << "holding " << (run % 2 == 0 ? "A" : "D") << " for " << 1 + run / 2 << " frames wins level " << level;
 }
@@ -55,7 +48,6 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelDifficultyTest, ::testing::Range(0,
                          [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
 
 TEST(LevelCurve, RandomKeyPlayFindsTheFirstLevelEasyAndTheLastNearlyImpossible) {
-    if (kSanitized) GTEST_SKIP() << "hundreds of rounds; the release run measures the curve";
     constexpr int kRounds = 40;
     constexpr double kBreather = 0.15;  // 40 rounds are a small sample: allow some wobble
     double previous = 1;
