@@ -82,6 +82,8 @@ public:
     bool IsSetUp() const { return setUp_; }
     bool IsStarted() const { return started_; }
     int ExecutionOrder() const { return executionOrder_; }
+    // Rises with every component the world takes in: within an object, the components' order.
+    std::uint64_t Sequence() const { return seq_; }
 
 private:
     friend class World;

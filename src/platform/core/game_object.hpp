@@ -77,6 +77,8 @@ public:
     void SetLayer(int layer);
     // The object's id in its content file ("" for objects made by code).
     const std::string& contentId() const { return contentId_; }
+    // Rises with every object the world takes in: the order of World::objects().
+    std::uint64_t Sequence() const { return seq_; }
 
     Transform& transform() { return *transform_; }
     const Transform& transform() const { return *transform_; }

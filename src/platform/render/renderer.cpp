@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/core/log.hpp"
+#include "platform/render/image_info.hpp"
 #include "platform/render/sdl_internal.hpp"
 
 namespace sf {
@@ -38,21 +39,6 @@ void ApplyTint(SDL_Texture* texture, Color tint) {
     SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
 }
 
-// Rasterises an SVG at its own size times `scale`.
-SDL_Surface* LoadSvg(const std::filesystem::path& file, float scale) {
-    SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
-    if (!rw) return nullptr;
-    SDL_Surface* surface = IMG_LoadSVG_RW(rw);
-    if (surface && scale != 1.f) {
-        int width = std::max(1, static_cast<int>(std::lround(surface->w * scale)));
-        SDL_FreeSurface(surface);
-        SDL_RWseek(rw, 0, RW_SEEK_SET);
-        surface = IMG_LoadSizedSVG_RW(rw, width, 0);
-    }
-    SDL_RWclose(rw);
-    return surface;
-}
-
 }  // namespace
 
 SDL_Color ToSdlColor(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -63,9 +49,11 @@ SDL_Color ToSdlColor(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), T
 Renderer::Impl::Impl() {
     vertices.reserve(kReservedVertices);
     indices.reserve(kReservedVertices * 3);
+    finished.reserve(64);
 }
 
 Renderer::Impl::~Impl() {
+    worker.Cancel();
     text.Clear();
     for (Texture& t : textures) {
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -137,8 +125,73 @@ SDL_Surface* Renderer::Impl::CopyFinishedFrame(std::string* error) const {
 
 const Renderer::Impl::Texture* Renderer::Impl::FindTexture(TextureId id) const {
     if (id == kNoTexture || id > textures.size()) return nullptr;
-    const Texture& t = textures[id - 1];
-    return t.texture ? &t : nullptr;
+    return &textures[id - 1];
+}
+
+Renderer::Impl::Texture* Renderer::Impl::ReadyTexture(TextureId id) {
+    if (id == kNoTexture || id > textures.size()) return nullptr;
+    Texture& t = textures[id - 1];
+    if (t.texture) return &t;
+    if (t.failed) return nullptr;
+    std::string error;
+    bool made = false;
+    RasterWorker::Done done;
+    if (t.queued && worker.Take(id, done)) {
+        // Drawn before the worker handed it over: wait for it rather than show a frame without.
+        t.queued = false;
+        made = done.surface ? MakeTextureFrom(t, done.surface, &error) : (error = done.error, false);
+    } else {
+        t.queued = false;
+        made = MakeTexture(t, &error);
+    }
+    if (!made) {
+        t.failed = true;
+        Log::Error(error);
+        return nullptr;
+    }
+    return &t;
+}
+
+bool Renderer::Impl::MakeTexture(Texture& t, std::string* error) {
+    SDL_Surface* surface = RasteriseArt(t.file, t.scale, error);
+    return surface && MakeTextureFrom(t, surface, error);
+}
+
+bool Renderer::Impl::MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error) {
+    ++rasterisations;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, surface);
+    t.w = surface->w;
+    t.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        SetError(error, "cannot load texture " + Quoted(t.file) + ": " + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    t.texture = texture;
+    return true;
+}
+
+void Renderer::Impl::CollectFinished() {
+    if (!anyQueued) return;
+    worker.TakeFinished(finished);
+    for (RasterWorker::Done& d : finished) {
+        Texture& t = textures[d.id - 1];
+        t.queued = false;
+        std::string error;
+        if (!d.surface) {
+            t.failed = true;
+            Log::Error(d.error);
+        } else if (t.texture) {
+            SDL_FreeSurface(d.surface);
+        } else if (!MakeTextureFrom(t, d.surface, &error)) {
+            t.failed = true;
+            Log::Error(error);
+        }
+    }
+    finished.clear();
 }
 
 TTF_Font* Renderer::Impl::FindFont(FontId id) const {
@@ -194,18 +247,13 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Renderer::~Renderer() = default;
 
-TextureId Renderer::LoadTexture(const std::filesystem::path& file, float rasterScale,
-                                std::string* error) {
+TextureId Renderer::RequestTexture(const std::filesystem::path& file, float rasterScale,
+                                   std::string* error) {
     Impl& m = *impl_;
     const std::string what = "cannot load texture " + Quoted(file) + ": ";
     if (!(rasterScale > 0.f) || !std::isfinite(rasterScale)) {
         SetError(error, what + "raster scale must be a number above 0 (got " +
                             std::to_string(rasterScale) + ")");
-        return kNoTexture;
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        SetError(error, what + "no such file");
         return kNoTexture;
     }
     const bool svg = IsSvg(file);
@@ -217,23 +265,37 @@ TextureId Renderer::LoadTexture(const std::filesystem::path& file, float rasterS
     }
     if (auto found = m.textureByKey.find(key); found != m.textureByKey.end()) return found->second;
 
-    SDL_Surface* surface = svg ? LoadSvg(file, rasterScale) : IMG_Load(file.string().c_str());
-    if (!surface) {
-        SetError(error, what + IMG_GetError());
+    ImageInfo info;
+    std::string why;
+    if (!ReadImageInfo(file, info, &why)) {
+        // The measuring names the file already; keep "cannot load texture" in front.
+        const std::string prefix = "cannot read image '" + file.string() + "': ";
+        SetError(error, what + (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why));
         return kNoTexture;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(m.sdl, surface);
-    Impl::Texture entry{texture, surface->w, surface->h};
-    SDL_FreeSurface(surface);
-    if (!texture) {
-        SetError(error, what + SDL_GetError());
-        return kNoTexture;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    m.textures.push_back(entry);
+    const Vec2i size = svg ? SvgRasterSize(info, rasterScale) : info.pixels;
+    Impl::Texture entry;
+    entry.w = size.x;
+    entry.h = size.y;
+    entry.file = file;
+    entry.scale = svg ? rasterScale : 1.f;
+    m.textures.push_back(std::move(entry));
     auto id = static_cast<TextureId>(m.textures.size());
     m.textureByKey.emplace(std::move(key), id);
+    return id;
+}
+
+TextureId Renderer::LoadTexture(const std::filesystem::path& file, float rasterScale,
+                                std::string* error) {
+    const TextureId id = RequestTexture(file, rasterScale, error);
+    if (id == kNoTexture) return kNoTexture;
+    Impl::Texture& t = impl_->textures[id - 1];
+    if (t.texture) return id;
+    if (!impl_->MakeTexture(t, error)) {
+        t.failed = true;
+        return kNoTexture;
+    }
+    t.failed = false;
     return id;
 }
 
@@ -242,21 +304,48 @@ Vec2i Renderer::TextureSize(TextureId texture) const {
     return t ? Vec2i{t->w, t->h} : Vec2i{};
 }
 
+bool Renderer::TextureReady(TextureId texture) const {
+    const Impl::Texture* t = impl_->FindTexture(texture);
+    return t && t->texture;
+}
+
+void Renderer::PreloadTextures() {
+    Impl& m = *impl_;
+    for (std::size_t i = 0; i < m.textures.size(); ++i) {
+        Impl::Texture& t = m.textures[i];
+        if (t.texture || t.failed || t.queued) continue;
+        m.worker.Queue(static_cast<TextureId>(i + 1), t.file, t.scale);
+        t.queued = true;
+        m.anyQueued = true;
+    }
+}
+
+void Renderer::DropTextures() {
+    Impl& m = *impl_;
+    m.worker.Cancel();
+    for (Impl::Texture& t : m.textures) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        t.texture = nullptr;
+        t.failed = false;
+        t.queued = false;
+    }
+    m.text.Clear();
+}
+
+Renderer::TextureCacheStats Renderer::TextureStats() const {
+    TextureCacheStats stats;
+    stats.known = static_cast<int>(impl_->textures.size());
+    for (const Impl::Texture& t : impl_->textures) {
+        if (t.texture) ++stats.ready;
+        if (t.queued) ++stats.queued;
+    }
+    stats.rasterisations = impl_->rasterisations;
+    return stats;
+}
+
 Vec2i Renderer::ImageFileSize(const std::filesystem::path& file, std::string* error) {
-    const std::string what = "cannot read image " + Quoted(file) + ": ";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        SetError(error, what + "no such file");
-        return {};
-    }
-    SDL_Surface* surface = IsSvg(file) ? LoadSvg(file, 1.f) : IMG_Load(file.string().c_str());
-    if (!surface) {
-        SetError(error, what + IMG_GetError());
-        return {};
-    }
-    Vec2i size{surface->w, surface->h};
-    SDL_FreeSurface(surface);
-    return size;
+    ImageInfo info;
+    return ReadImageInfo(file, info, error) ? info.pixels : Vec2i{};
 }
 
 FontId Renderer::LoadFont(const std::filesystem::path& ttf, int pixelSize, std::string* error) {
@@ -305,6 +394,7 @@ void Renderer::BeginFrame(Color clear) {
     Impl& m = *impl_;
     std::string error;
     if (!m.EnsureFrameTarget(&error)) Log::Warning(error);
+    m.CollectFinished();
     ++m.framesBegun;
     m.text.EvictIdle(m.framesBegun);
     m.inFrame = true;
@@ -318,8 +408,9 @@ void Renderer::BeginFrame(Color clear) {
 void Renderer::DrawSprite(TextureId texture, float cx, float cy, float w, float h,
                           float angleDegreesCCW, Color tint, bool flipX) {
     Impl& m = *impl_;
-    const Impl::Texture* t = m.FindTexture(texture);
-    if (!t || w == 0.f || h == 0.f) return;
+    if (w == 0.f || h == 0.f) return;
+    const Impl::Texture* t = m.ReadyTexture(texture);
+    if (!t) return;
     int flip = flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     if (w < 0) {
         w = -w;
@@ -344,8 +435,9 @@ void Renderer::DrawFilledSprite(TextureId texture, float cx, float cy, float w, 
                                 float angleDegreesCCW, Color tint, float fillAmount,
                                 FillDirection direction, bool flipX) {
     Impl& m = *impl_;
-    const Impl::Texture* t = m.FindTexture(texture);
-    if (!t || w <= 0.f || h <= 0.f || !(fillAmount > 0.f)) return;
+    if (w <= 0.f || h <= 0.f || !(fillAmount > 0.f)) return;
+    const Impl::Texture* t = m.ReadyTexture(texture);
+    if (!t) return;
     if (fillAmount >= 1.f) {
         DrawSprite(texture, cx, cy, w, h, angleDegreesCCW, tint, flipX);
         return;

@@ -29,9 +29,14 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // ---- Resources (load at set-up, not per frame) ----
+    // ---- Resources (load at set-up or first draw, not per frame) ----
+    //
+    // Art is kept in a texture cache for the life of the renderer, across scenes: one texture
+    // per file and raster scale, rasterised once. Its size is known before it is rasterised
+    // (read from the file, see image_info.hpp), so asking for a texture costs nothing until it
+    // is drawn.
 
-    // Loads a PNG (or any image SDL_image reads) or an SVG. An SVG is rasterised at its own
+    // Loads a PNG (or any image SDL_image reads) or an SVG now. An SVG is rasterised at its own
     // size times rasterScale, so art drawn large stays crisp; for bitmaps rasterScale is
     // ignored. Loading the same file at the same scale again returns the same id.
     // On failure returns kNoTexture and sets *error (when given) to a message naming the file.
@@ -40,9 +45,32 @@ public:
     TextureId LoadTexture(const std::filesystem::path& file, std::string* error) {
         return LoadTexture(file, 1.f, error);
     }
-    // Size in pixels of the loaded texture; (0, 0) for an unknown id.
+    // The same texture without rasterising it: its size is read from the file, and it is
+    // rasterised when first drawn. kNoTexture (with *error) when the file's size cannot be read;
+    // a file that measures but cannot be rasterised is reported when it is first drawn.
+    TextureId RequestTexture(const std::filesystem::path& file, float rasterScale,
+                             std::string* error);
+    // Size in pixels of the texture (rasterised or not yet); (0, 0) for an unknown id.
     Vec2i TextureSize(TextureId texture) const;
-    // Size in pixels of an image file (an SVG at its own size), read without any window.
+    // Whether the texture has been rasterised and not dropped since.
+    bool TextureReady(TextureId texture) const;
+    // Rasterises every texture asked for and not yet made on a worker thread, ahead of its
+    // first draw (a window preloads what a scene holds but did not show at first). A draw that
+    // comes first waits for its texture: nothing is ever drawn without its art. The textures
+    // are made from the worker's results as frames begin.
+    void PreloadTextures();
+    // Frees every rasterised texture and rendered label (on low memory) and forgets what was
+    // queued for preloading. Ids stay valid: what is drawn again is made again at its first draw.
+    void DropTextures();
+    struct TextureCacheStats {
+        int known = 0;   // textures asked for (ids handed out)
+        int ready = 0;   // rasterised and held now
+        int queued = 0;  // with the preloading worker
+        std::uint64_t rasterisations = 0;  // files rasterised or decoded since start
+    };
+    TextureCacheStats TextureStats() const;
+    // Size in pixels of an image file (an SVG at its own size), read from the file without
+    // rasterising it (cached per file for the process) and without any window.
     // (0, 0) with *error (when given) naming the file when it cannot be read.
     static Vec2i ImageFileSize(const std::filesystem::path& file, std::string* error);
 

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/gui.hpp"
+#include "platform/render/raster_worker.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace sf {
@@ -81,12 +83,23 @@ struct Renderer::Impl {
     std::uint64_t framesFinished = 0;
     bool inFrame = false;
 
+    // A texture of the art cache: the file and scale it is rasterised from, its size (known
+    // before it is rasterised), and the SDL texture once it has been made. Dropped textures keep
+    // their entry, so their ids stay valid and the next draw makes them again.
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        std::filesystem::path file;
+        float scale = 1;
+        bool failed = false;  // could not be made: reported once, not retried every frame
+        bool queued = false;  // with the worker, which makes its surface ahead of its first draw
     };
     std::vector<Texture> textures;  // TextureId n is textures[n - 1]
     std::unordered_map<std::string, TextureId> textureByKey;
+    std::uint64_t rasterisations = 0;
+    RasterWorker worker;
+    bool anyQueued = false;
+    std::vector<RasterWorker::Done> finished;
     std::vector<TTF_Font*> fonts;  // FontId n is fonts[n - 1]
     std::unordered_map<std::string, FontId> fontByKey;
 
@@ -108,6 +121,15 @@ struct Renderer::Impl {
     SDL_Surface* CopyFinishedFrame(std::string* error) const;
 
     const Texture* FindTexture(TextureId id) const;
+    // The texture ready to draw: made now if it was not yet (or was dropped). Null when it
+    // cannot be made.
+    Texture* ReadyTexture(TextureId id);
+    // Rasterises (or decodes) the entry's file into its SDL texture. False with *error.
+    bool MakeTexture(Texture& t, std::string* error);
+    // Makes the entry's texture from a surface the worker (or MakeTexture) made; frees it.
+    bool MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error);
+    // Turns what the worker has finished into textures.
+    void CollectFinished();
     TTF_Font* FindFont(FontId id) const;
     // The cached label, rendered now if needed; null when it draws nothing.
     const TextCache::Entry* Label(FontId font, std::string_view text, TextAlign align);

@@ -44,7 +44,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Appends this frame's events to `out` (no allocation when it has room).
+    // Appends this frame's events to `out` (no allocation when it has room). A low-memory
+    // warning from the system drops the renderer's textures (Renderer::DropTextures).
     void PollEvents(std::vector<InputEvent>& out);
     // Sleeps until an event is waiting (left for PollEvents) or `milliseconds` have passed:
     // the frame loop of an app in the background.

@@ -7,6 +7,7 @@
 #include "platform/core/reflect.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/core/time.hpp"
+#include "platform/scene/drawing.hpp"
 #include "platform/scene/screen.hpp"
 
 namespace sf {
@@ -59,6 +60,22 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
     float ppu = PixelsPerUnit();
     return {(s.x - Screen::Width() * 0.5f) / ppu + c.x, (s.y - Screen::Height() * 0.5f) / ppu + c.y,
             c.z + s.z};
+}
+
+VirtualCamera::VirtualCamera() {
+    DrawingSystem::Join(this);
+}
+
+VirtualCamera::~VirtualCamera() {
+    DrawingSystem::Leave(this);
+}
+
+CameraRig::CameraRig() {
+    DrawingSystem::Join(this);
+}
+
+CameraRig::~CameraRig() {
+    DrawingSystem::Leave(this);
 }
 
 Vector3 VirtualCamera::DesiredPosition() const {

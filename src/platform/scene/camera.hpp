@@ -10,6 +10,8 @@
 
 namespace sf {
 
+class DrawingSystem;
+
 class Camera : public Component {
   public:
     float orthographicSize = 10;  // half the visible height, in world units
@@ -24,8 +26,11 @@ class Camera : public Component {
     void SetUp() override;
 };
 
+// Listed with the drawing system, which moves it every frame.
 class VirtualCamera : public Component {
   public:
+    VirtualCamera();
+    ~VirtualCamera() override;
     int priority = 0;
     Ref<Transform> follow;
     Vector3 offset{0, 0, -10};
@@ -41,13 +46,18 @@ class VirtualCamera : public Component {
     Vector3 State() const { return _position; }
 
   private:
+    friend class DrawingSystem;
     Vector3 _position{};
     bool _placed = false;
+    DrawingSystem* _listedBy = nullptr;
 };
 
-// On the main camera: moves it after the live virtual camera.
+// On the main camera: moves it after the live virtual camera. Listed with the drawing system,
+// which has it follow every frame.
 class CameraRig : public Component {
   public:
+    CameraRig();
+    ~CameraRig() override;
     float blendSeconds = 0.8f;  // 0 cuts
 
     VirtualCamera* Live() const { return _live.Get(); }
@@ -57,10 +67,12 @@ class CameraRig : public Component {
     void Start() override;
 
   private:
+    friend class DrawingSystem;
     Ref<VirtualCamera> _live, _from;
     float _blend = 1;
     Vector3 _fromPos{};
     float _fromSize = 10;
+    DrawingSystem* _listedBy = nullptr;
 };
 
 }  // namespace sf

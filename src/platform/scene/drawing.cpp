@@ -28,17 +28,115 @@ float Drawable::Depth() const {
     return transform().position().z;
 }
 
+Drawable::Drawable() {
+    DrawingSystem::Join(this);
+}
+
+Drawable::~Drawable() {
+    DrawingSystem::Leave(this);
+}
+
+namespace {
+
+// A listed component is visited while it is alive, started and on an active object.
+bool Visited(const Component* c) {
+    return c->IsAlive() && c->IsStarted() && c->gameObject().IsAlive() &&
+           c->gameObject().activeInHierarchy();
+}
+
+template <class T>
+void JoinList(std::vector<T*>& list, T* c, DrawingSystem*& listedBy, DrawingSystem* system) {
+    if (!system) return;
+    list.push_back(c);
+    listedBy = system;
+}
+
+template <class T>
+void LeaveList(std::vector<T*>& list, T* c, DrawingSystem*& listedBy) {
+    if (!listedBy) return;
+    std::erase(list, c);
+    listedBy = nullptr;
+}
+
+bool BeforeInScene(const Component* a, const Component* b) {
+    const std::uint64_t oa = a->gameObject().Sequence(), ob = b->gameObject().Sequence();
+    if (oa != ob) return oa < ob;
+    return a->Sequence() < b->Sequence();
+}
+
+}  // namespace
+
 DrawingSystem::DrawingSystem(Runtime& rt)
     : rt_(rt), screenW_(Screen::Width()), screenH_(Screen::Height()) {
-    drawables_.reserve(256);
-    items_.reserve(256);
-    canvases_.reserve(8);
-    rigs_.reserve(4);
-    virtualCameras_.reserve(8);
+    drawables_.reserve(512);
+    canvasList_.reserve(16);
+    graphicList_.reserve(128);
+    cameraList_.reserve(8);
+    rigList_.reserve(4);
+    items_.reserve(512);
+    canvases_.reserve(16);
+    liveCameras_.reserve(8);
 }
 
 DrawingSystem::~DrawingSystem() {
     if (window_) Screen::SetSize(Screen::ReferenceWidth(), Screen::ReferenceHeight());
+    // Whatever outlives the system must not leave it later.
+    for (Drawable* d : drawables_) d->_listedBy = nullptr;
+    for (Canvas* c : canvasList_) c->_listedBy = nullptr;
+    for (VirtualCamera* v : cameraList_) v->_listedBy = nullptr;
+    for (CameraRig* r : rigList_) r->_listedBy = nullptr;
+    for (UiGraphic* g : graphicList_) g->_listedBy = nullptr;
+}
+
+void DrawingSystem::Join(Drawable* d) {
+    if (DrawingSystem* s = Current()) JoinList(s->drawables_, d, d->_listedBy, s);
+}
+void DrawingSystem::Leave(Drawable* d) {
+    if (d->_listedBy) LeaveList(d->_listedBy->drawables_, d, d->_listedBy);
+}
+void DrawingSystem::Join(Canvas* c) {
+    if (DrawingSystem* s = Current()) JoinList(s->canvasList_, c, c->_listedBy, s);
+}
+void DrawingSystem::Leave(Canvas* c) {
+    if (c->_listedBy) LeaveList(c->_listedBy->canvasList_, c, c->_listedBy);
+}
+void DrawingSystem::Join(VirtualCamera* v) {
+    if (DrawingSystem* s = Current()) JoinList(s->cameraList_, v, v->_listedBy, s);
+}
+void DrawingSystem::Leave(VirtualCamera* v) {
+    if (v->_listedBy) LeaveList(v->_listedBy->cameraList_, v, v->_listedBy);
+}
+void DrawingSystem::Join(CameraRig* r) {
+    if (DrawingSystem* s = Current()) JoinList(s->rigList_, r, r->_listedBy, s);
+}
+void DrawingSystem::Leave(CameraRig* r) {
+    if (r->_listedBy) LeaveList(r->_listedBy->rigList_, r, r->_listedBy);
+}
+
+void DrawingSystem::Join(UiGraphic* g) {
+    if (DrawingSystem* s = Current()) JoinList(s->graphicList_, g, g->_listedBy, s);
+}
+void DrawingSystem::Leave(UiGraphic* g) {
+    if (g->_listedBy) LeaveList(g->_listedBy->graphicList_, g, g->_listedBy);
+}
+
+void DrawingSystem::RootCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
+    for (Canvas* c : canvasList_) {
+        if (!c->IsAlive() || !c->gameObject().IsAlive() || !c->gameObject().activeInHierarchy())
+            continue;
+        // Nested canvases are drawn with the canvas above them.
+        const Transform* parent = c->transform().parent();
+        if (parent && Canvas::Of(parent->gameObject()) != nullptr) continue;
+        out.push_back(c);
+    }
+    // Few canvases: an insertion sort by sortOrder, then scene order, allocates nothing.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        return BeforeInScene(a, b);
+    };
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j - 1], out[j]);
 }
 
 DrawingSystem* DrawingSystem::Current() {
@@ -48,9 +146,10 @@ DrawingSystem* DrawingSystem::Current() {
 
 void DrawingSystem::AttachWindow(Window* window) {
     window_ = window;
+    preload_ = window_ && !window_->IsHeadless();
+    preloaded_ = false;
     if (!window_) Screen::SetSize(Screen::ReferenceWidth(), Screen::ReferenceHeight());
     SyncScreenSize();
-    if (window_) LoadAll();
 }
 
 void DrawingSystem::SyncScreenSize() {
@@ -68,34 +167,23 @@ void DrawingSystem::SyncScreenSize() {
         if (r->IsSetUp()) r->Layout();
 }
 
-void DrawingSystem::LoadAll() {
-    if (!window_) return;
-    Renderer& r = window_->renderer();
-    std::vector<Drawable*> drawables;
-    rt_.world().FindComponents(drawables, true);
-    for (Drawable* d : drawables) d->LoadResources(r);
-    std::vector<UiGraphic*> graphics;
-    rt_.world().FindComponents(graphics, true);
-    for (UiGraphic* g : graphics) g->LoadResources(r);
-}
-
-void DrawingSystem::SceneLoaded() {
-    LoadAll();
-}
-
 void DrawingSystem::PointerPhase() {
     SyncScreenSize();
 }
 
 void DrawingSystem::LateFrame(float dt) {
-    virtualCameras_.clear();
-    rt_.world().FindComponents(virtualCameras_);
-    for (VirtualCamera* v : virtualCameras_)
+    // The active cameras in scene order, so that of equal priorities the first one is live.
+    liveCameras_.clear();
+    for (VirtualCamera* v : cameraList_)
+        if (v->IsAlive() && v->gameObject().IsAlive() && v->gameObject().activeInHierarchy())
+            liveCameras_.push_back(v);
+    for (std::size_t i = 1; i < liveCameras_.size(); ++i)
+        for (std::size_t j = i; j > 0 && BeforeInScene(liveCameras_[j], liveCameras_[j - 1]); --j)
+            std::swap(liveCameras_[j - 1], liveCameras_[j]);
+    for (VirtualCamera* v : liveCameras_)
         if (v->IsStarted()) v->Track(dt);
-    rigs_.clear();
-    rt_.world().FindComponents(rigs_);
-    for (CameraRig* rig : rigs_)
-        if (rig->IsStarted()) rig->Follow(virtualCameras_, dt);
+    for (CameraRig* rig : rigList_)
+        if (Visited(rig)) rig->Follow(liveCameras_, dt);
 }
 
 void DrawingSystem::Draw() {
@@ -114,6 +202,17 @@ void DrawingSystem::Draw() {
     window_->gui().Render();
     r.EndFrame();
     ++framesDrawn_;
+    if (preload_ && !preloaded_) Preload(r);
+}
+
+void DrawingSystem::Preload(Renderer& r) {
+    preloaded_ = true;
+    // Asking costs nothing; the worker rasterises what was asked for and not yet made.
+    for (Drawable* d : drawables_)
+        if (d->IsAlive() && d->gameObject().IsAlive() && d->LoadedFor() != &r) d->LoadResources(r);
+    for (UiGraphic* g : graphicList_)
+        if (g->IsAlive() && g->gameObject().IsAlive() && g->LoadedFor() != &r) g->LoadResources(r);
+    r.PreloadTextures();
 }
 
 void DrawingSystem::RunOverlay() {
@@ -125,20 +224,18 @@ void DrawingSystem::RunOverlay() {
 void DrawingSystem::DrawWorld(Renderer& r) {
     Camera* cam = Camera::Main();
     if (!cam || !cam->IsAlive()) return;
-    drawables_.clear();
-    rt_.world().FindComponents(drawables_);
     items_.clear();
-    std::uint32_t seq = 0;
     for (Drawable* d : drawables_) {
-        if (!d->IsStarted()) continue;
-        if (d->LoadedFor() != &r) d->LoadResources(r);  // made since the last load: once
-        items_.push_back({d, d->Depth(), d->orderInLayer, seq++});
+        if (!Visited(d)) continue;
+        if (d->LoadedFor() != &r) d->LoadResources(r);  // its first draw: once
+        items_.push_back({d, d->Depth(), d->orderInLayer, d->gameObject().Sequence(), d->Sequence()});
     }
     // Far (larger z) first; then by order in layer; then scene order.
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         if (a.order != b.order) return a.order < b.order;
-        return a.seq < b.seq;
+        if (a.objectSeq != b.objectSeq) return a.objectSeq < b.objectSeq;
+        return a.componentSeq < b.componentSeq;
     });
     DrawContext ctx{r, *cam, cam->PixelsPerUnit()};
     for (const Item& item : items_) item.drawable->Draw(ctx);

@@ -5,11 +5,16 @@
 //
 // World drawables are drawn far to near: a larger world z is farther from the camera (which
 // looks along +z), so it is drawn first; at equal z a lower orderInLayer is drawn first, and
-// equal keys keep scene order. Resources (textures, fonts) load when a scene has loaded, or
-// when an object first draws; never per frame.
+// equal keys keep scene order. Resources (textures, fonts) load when an object is first drawn,
+// never per frame and never for what is not drawn: a headless run that draws no frame
+// rasterises nothing. The renderer keeps textures across scenes.
 //
 // The same system moves the cameras in the late-frame phase (after the tweens), so a camera
 // follows where its target ended up this frame.
+//
+// What the system visits every frame (world drawables, canvases, virtual cameras, camera rigs)
+// is listed with it: a component joins the list of the runtime that is current when it is made
+// and leaves when it is freed, so no frame searches the objects for them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +30,10 @@ class Window;
 class Renderer;
 class Camera;
 class Canvas;
+class CameraRig;
+class VirtualCamera;
+class UiGraphic;
+class DrawingSystem;
 
 // An axis-aligned box in world units.
 struct Bounds {
@@ -48,6 +57,8 @@ struct DrawContext {
 // Base of everything drawn in the world.
 class Drawable : public Component {
   public:
+    Drawable();
+    ~Drawable() override;
     int orderInLayer = 0;
     // Its material; content names the shader with the "shader" field. Drawing ignores it.
     Material material;
@@ -62,7 +73,9 @@ class Drawable : public Component {
     void MarkLoaded(const void* renderer) { _loadedFor = renderer; }
 
   private:
+    friend class DrawingSystem;
     const void* _loadedFor = nullptr;
+    DrawingSystem* _listedBy = nullptr;
 };
 
 class DrawingSystem : public RuntimeSystem {
@@ -70,45 +83,71 @@ class DrawingSystem : public RuntimeSystem {
     explicit DrawingSystem(Runtime& rt);
     ~DrawingSystem() override;
 
-    // Draws into this window from now on (null: stop drawing). Sets the screen size and loads
-    // the resources of what is loaded.
+    // Draws into this window from now on (null: stop drawing). Sets the screen size; what is
+    // drawn loads its resources at its first draw.
     void AttachWindow(Window* window);
     Window* window() const { return window_; }
     // Skips drawing (a headless run draws only the frames it keeps); the overlay pass and the
     // cameras still run.
     void SetDrawEnabled(bool on) { drawEnabled_ = on; }
+    // After the first frame of a scene is drawn, have the renderer rasterise on its worker the
+    // art of what the scene holds but did not show (switched-off objects: other backgrounds,
+    // panels, effects), so showing it later costs its frame nothing. On for a window (set when
+    // one is attached); a headless run rasterises only what it draws.
+    void SetPreload(bool on) { preload_ = on; }
 
     void LateFrame(float dt) override;
     void Draw() override;
-    void SceneLoaded() override;
     void PointerPhase() override;
+    void SceneLoaded() override { preloaded_ = false; }
 
     static DrawingSystem* Current();
     std::uint64_t FramesDrawn() const { return framesDrawn_; }
+    World& world() const { return rt_.world(); }
+
+    // The lists. Join adds the component to the current runtime's system (none: not listed);
+    // Leave takes it out of the one it joined.
+    static void Join(Drawable* d);
+    static void Leave(Drawable* d);
+    static void Join(Canvas* c);
+    static void Leave(Canvas* c);
+    static void Join(VirtualCamera* v);
+    static void Leave(VirtualCamera* v);
+    static void Join(CameraRig* r);
+    static void Leave(CameraRig* r);
+    static void Join(UiGraphic* g);
+    static void Leave(UiGraphic* g);
+    // The live canvases that are not inside another canvas, by sortOrder then scene order.
+    void RootCanvases(std::vector<Canvas*>& out) const;
+    std::size_t ListedDrawables() const { return drawables_.size(); }
 
   private:
     struct Item {
         Drawable* drawable;
         float depth;
         int order;
-        std::uint32_t seq;
+        std::uint64_t objectSeq, componentSeq;  // scene order
     };
     void SyncScreenSize();
-    void LoadAll();
     void DrawWorld(Renderer& r);
     void DrawUi(Renderer& r);
     void RunOverlay();
+    void Preload(Renderer& r);
 
     Runtime& rt_;
     Window* window_ = nullptr;
     bool drawEnabled_ = true;
+    bool preload_ = false, preloaded_ = false;
     int screenW_ = 0, screenH_ = 0;
     std::uint64_t framesDrawn_ = 0;
     std::vector<Drawable*> drawables_;
+    std::vector<Canvas*> canvasList_;
+    std::vector<VirtualCamera*> cameraList_;
+    std::vector<CameraRig*> rigList_;
+    std::vector<UiGraphic*> graphicList_;
     std::vector<Item> items_;
-    std::vector<Canvas*> canvases_;
-    std::vector<class CameraRig*> rigs_;
-    std::vector<class VirtualCamera*> virtualCameras_;
+    std::vector<Canvas*> canvases_;             // scratch: this frame's root canvases
+    std::vector<VirtualCamera*> liveCameras_;   // scratch: this frame's active virtual cameras
 };
 
 }  // namespace sf

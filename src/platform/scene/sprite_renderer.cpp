@@ -25,6 +25,14 @@ Vector3 TurnedExtents(float w, float h, float degrees) {
 }
 }  // namespace
 
+void SpriteRenderer::SetSprite(std::string file) {
+    sprite = std::move(file);
+    _spriteSize = {};
+    _texture = kNoTexture;
+    MarkLoaded(nullptr);
+    SetUp();
+}
+
 void SpriteRenderer::SetUp() {
     if (sprite.empty()) return;
     std::string error;
@@ -56,7 +64,7 @@ void SpriteRenderer::LoadResources(Renderer& r) {
     // Quantised so that sprites of similar scale share one texture.
     _rasterScale = std::exp2(std::round(std::log2(_rasterScale) * 4.f) / 4.f);
     std::string error;
-    _texture = r.LoadTexture(Runtime::Current()->content().Resolve(sprite), _rasterScale, &error);
+    _texture = r.RequestTexture(Runtime::Current()->content().Resolve(sprite), _rasterScale, &error);
     if (_texture == kNoTexture) Log::Error("sprite on '" + gameObject().name() + "': " + error);
 }
 

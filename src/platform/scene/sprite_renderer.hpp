@@ -1,6 +1,8 @@
 #pragma once
 // A sprite in the world: an image file (PNG or SVG) drawn centred on its object, pixelsPerUnit
-// image pixels to one world unit, scaled and turned with the object.
+// image pixels to one world unit, scaled and turned with the object. Its texture is rasterised
+// at its first draw, at about the size it is drawn, and shared with every sprite of the same
+// file drawn at about that size.
 #include <string>
 
 #include "platform/render/render_types.hpp"
@@ -15,9 +17,13 @@ class SpriteRenderer : public Drawable {
     Color color = Color::White();
     bool flipX = false;
 
-    // The image's size in pixels (read when the object is set up, with or without a window).
+    // The image's size in pixels, read from the file (not rasterised) when the object is set
+    // up, with or without a window. Its size in the world is SpriteSize() / PixelsPerUnit()
+    // times the object's scale.
     Vector3 SpriteSize() const { return _spriteSize; }
     float PixelsPerUnit() const { return pixelsPerUnit; }
+    // Shows another image from now on: measured at once, rasterised when next drawn.
+    void SetSprite(std::string file);
     // The box the sprite covers in the world (turned sprites give the box around them).
     Bounds WorldBounds() const override;
 

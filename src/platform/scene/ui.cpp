@@ -9,6 +9,7 @@
 #include "platform/core/runtime.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/scene/choice.hpp"
+#include "platform/scene/drawing.hpp"
 #include "platform/scene/screen.hpp"
 
 namespace sf {
@@ -34,6 +35,14 @@ float Canvas::ScaleFactor() const {
 
 ScreenRect Canvas::Rect() const {
     return {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
+
+Canvas::Canvas() {
+    DrawingSystem::Join(this);
+}
+
+Canvas::~Canvas() {
+    DrawingSystem::Leave(this);
 }
 
 void Canvas::SetUp() {
@@ -142,6 +151,14 @@ ScreenRect RectTransform::Rect() const {
 // ---- Graphics
 // ------------------------------------------------------------------------------------
 
+UiGraphic::UiGraphic() {
+    DrawingSystem::Join(this);
+}
+
+UiGraphic::~UiGraphic() {
+    DrawingSystem::Leave(this);
+}
+
 ScreenRect UiGraphic::Rect() const {
     if (const auto* rt = gameObject().GetComponent<RectTransform>()) return rt->Rect();
     Vector3 p = transform().position();
@@ -173,7 +190,7 @@ void Image::LoadResources(Renderer& r) {
         raster = std::exp2(std::round(std::log2(raster) * 4.f) / 4.f);
     }
     std::string error;
-    _texture = r.LoadTexture(file, raster, &error);
+    _texture = r.RequestTexture(file, raster, &error);
     if (_texture == kNoTexture) {
         // A file that could not be read was reported at set-up.
         if (_spriteSize.x > 0 || !IsSetUp())
@@ -362,6 +379,11 @@ SF_REGISTER(Joystick) {
 namespace sf {
 
 void CollectRootCanvases(World& world, std::vector<Canvas*>& canvases) {
+    // The drawing system lists the canvases; only a world without one is searched.
+    if (DrawingSystem* drawing = DrawingSystem::Current(); drawing && &drawing->world() == &world) {
+        drawing->RootCanvases(canvases);
+        return;
+    }
     canvases.clear();
     world.FindComponents(canvases);
     // Nested canvases are drawn with the canvas above them.

@@ -52,8 +52,13 @@ struct ScreenRect {
     constexpr bool operator==(const ScreenRect&) const = default;
 };
 
+class DrawingSystem;
+
+// Listed with the drawing system, which draws its elements every frame.
 class Canvas : public Component {
   public:
+    Canvas();
+    ~Canvas() override;
     int sortOrder = 0;       // higher canvases are drawn later (on top) and hit first
     int referenceWidth = 0;  // 0: the project's reference resolution
     int referenceHeight = 0;
@@ -65,6 +70,10 @@ class Canvas : public Component {
     void SetUp() override;
     // The canvas an object belongs to: its own or the nearest one above it.
     static Canvas* Of(const GameObject& obj);
+
+  private:
+    friend class DrawingSystem;
+    DrawingSystem* _listedBy = nullptr;
 };
 
 class RectTransform : public Component {
@@ -89,9 +98,11 @@ class RectTransform : public Component {
     Vector3 _sizePixels{};
 };
 
-// Base of the drawn UI elements.
+// Base of the drawn UI elements. Listed with the drawing system, which preloads their art.
 class UiGraphic : public Component {
   public:
+    UiGraphic();
+    ~UiGraphic() override;
     Color color = Color::White();
     bool raycastTarget = true;
 
@@ -108,10 +119,16 @@ class UiGraphic : public Component {
         if (_loadedFor != &r) LoadResources(r);
     }
 
+    const void* LoadedFor() const { return _loadedFor; }
+
   protected:
     // Size in pixels when the element has no RectTransform.
     virtual Vector3 NaturalSize(float canvasScale) const { return {}; }
     const void* _loadedFor = nullptr;
+
+  private:
+    friend class DrawingSystem;
+    DrawingSystem* _listedBy = nullptr;
 };
 
 enum class ImageFill : std::uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };

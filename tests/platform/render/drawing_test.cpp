@@ -1,4 +1,5 @@
 // Shapes and sprites drawn headless, read back pixel by pixel (y counted from the bottom).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -186,6 +187,94 @@ TEST_F(Sprites, SvgRasterisesAtItsSizeTimesTheScaleAndIsCached) {
     EXPECT_EQ(r().TextureSize(big), (Vec2i{80, 80}));
     EXPECT_EQ(r().TextureSize(kNoTexture), (Vec2i{0, 0}));
     EXPECT_EQ(r().TextureSize(999), (Vec2i{0, 0}));
+}
+
+TEST_F(Sprites, ARequestedTextureIsSizedAtOnceAndRasterisedAtItsFirstDraw) {
+    ScratchDir scratch;
+    const auto svg = scratch.Write("odd.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="33.3" height="71.7">)"
+                                              R"(<rect width="33.3" height="71.7" fill="#ff0000"/></svg>)");
+    std::string error;
+    const auto before = r().TextureStats();
+    const TextureId id = r().RequestTexture(svg, 1.7f, &error);
+    ASSERT_NE(id, kNoTexture) << error;
+    EXPECT_FALSE(r().TextureReady(id));
+    EXPECT_EQ(r().TextureStats().rasterisations, before.rasterisations);
+    const Vec2i promised = r().TextureSize(id);
+    EXPECT_EQ(r().RequestTexture(svg, 1.7f, &error), id) << "one texture per file and scale";
+    r().BeginFrame(kBlack);
+    r().DrawSprite(id, kCx, kCy, 20, 20, 0, Color::White());
+    r().EndFrame();
+    EXPECT_TRUE(r().TextureReady(id));
+    EXPECT_EQ(r().TextureSize(id), promised) << "the size known before is the size made";
+    EXPECT_EQ(r().TextureStats().rasterisations, before.rasterisations + 1);
+    ExpectPixel(kCx, kCy, kRed, "drawn at its first draw");
+    // Loading it now finds it made: nothing is rasterised again.
+    EXPECT_EQ(r().LoadTexture(svg, 1.7f, &error), id);
+    EXPECT_EQ(r().TextureStats().rasterisations, before.rasterisations + 1);
+}
+
+TEST_F(Sprites, DroppedTexturesKeepTheirIdsAndAreMadeAgainWhenDrawn) {
+    std::string error;
+    const TextureId big = r().RequestTexture(svg_, 2.f, &error);
+    ASSERT_NE(big, kNoTexture) << error;
+    auto draw = [&] {
+        r().BeginFrame(kBlack);
+        r().DrawSprite(texture_, kCx, kCy, 32, 32, 0, Color::White());
+        r().DrawFilledSprite(big, kCx, kCy, 32, 32, 0, Color::White(), 0.5f, FillDirection::LeftToRight);
+        r().EndFrame();
+    };
+    draw();
+    const auto drawn = r().TextureStats();
+    EXPECT_EQ(drawn.ready, 2);
+    r().DropTextures();
+    EXPECT_FALSE(r().TextureReady(texture_));
+    EXPECT_EQ(r().TextureStats().ready, 0);
+    EXPECT_EQ(r().TextureSize(texture_), (Vec2i{32, 32})) << "its size stays known";
+    draw();
+    EXPECT_EQ(r().TextureStats().ready, 2);
+    EXPECT_EQ(r().TextureStats().rasterisations, drawn.rasterisations + 2);
+    ExpectQuadrants({kRed, kGreen, kBlue, kYellow}, "both made again");
+}
+
+TEST_F(Sprites, ALowMemoryWarningDropsTheTexturesAndTheNextDrawMakesThemAgain) {
+    r().BeginFrame(kBlack);
+    r().DrawSprite(texture_, kCx, kCy, 32, 32, 0, Color::White());
+    r().EndFrame();
+    ASSERT_TRUE(r().TextureReady(texture_));
+    SDL_Event warning{};
+    warning.type = SDL_APP_LOWMEMORY;
+    SDL_PushEvent(&warning);
+    std::vector<InputEvent> events;
+    window_->PollEvents(events);
+    EXPECT_FALSE(r().TextureReady(texture_));
+    r().BeginFrame(kBlack);
+    r().DrawSprite(texture_, kCx, kCy, 32, 32, 0, Color::White());
+    r().EndFrame();
+    ExpectQuadrants({kRed, kGreen, kBlue, kYellow}, "made again");
+}
+
+TEST_F(Sprites, PreloadedTexturesAreMadeOnceWhetherTheWorkerOrTheDrawComesFirst) {
+    std::string error;
+    std::vector<TextureId> ids;
+    for (float scale : {0.5f, 0.75f, 1.5f, 2.f, 3.f}) ids.push_back(r().RequestTexture(svg_, scale, &error));
+    const auto before = r().TextureStats();
+    r().PreloadTextures();
+    EXPECT_EQ(r().TextureStats().queued + r().TextureStats().ready, before.ready + 5);
+    // Drawn at once: each draw takes its own texture from the worker, waiting if need be.
+    r().BeginFrame(kBlack);
+    for (TextureId id : ids) r().DrawSprite(id, kCx, kCy, 32, 32, 0, Color::White());
+    r().EndFrame();
+    ExpectQuadrants({kRed, kGreen, kBlue, kYellow}, "preloaded");
+    EXPECT_EQ(r().TextureStats().queued, 0);
+    EXPECT_EQ(r().TextureStats().rasterisations, before.rasterisations + 5);
+    // Queued and dropped before anything took them: nothing is made, nothing leaks.
+    r().DropTextures();
+    r().PreloadTextures();
+    r().DropTextures();
+    EXPECT_EQ(r().TextureStats().queued, 0);
+    EXPECT_EQ(r().TextureStats().ready, 0);
+    // Queued when the renderer goes: the worker stops with it.
+    r().PreloadTextures();
 }
 
 TEST_F(Sprites, OrientationFlipAndTurn) {

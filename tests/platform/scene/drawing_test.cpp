@@ -380,6 +380,119 @@ TEST(CameraRigFollow, ABlendOfZeroCutsAndTheCamerasFollowAfterTheTweens) {
     EXPECT_EQ(f.mainObject->transform().position(), (Vector3{9, 9, -10}));
 }
 
+TEST(CameraRigFollow, CamerasMadeOrDestroyedDuringPlayJoinAndLeaveTheRig) {
+    RigFixture f;
+    f.rig->blendSeconds = 0;
+    f.targetA->SetPosition({1, 0, 0});
+    f.Frames(1);
+    Transform* targetC = &f.rt.world().CreateObject("c")->transform();
+    targetC->SetPosition({7, 7, 0});
+    VirtualCamera* camC = f.Virtual("camC", targetC, 3);
+    f.Frames(1);
+    EXPECT_EQ(f.rig->Live(), camC);
+    EXPECT_EQ(f.mainObject->transform().position(), (Vector3{7, 7, -10}));
+    camC->gameObject().SetActive(false);  // a switched-off camera is not shown
+    f.Frames(1);
+    EXPECT_EQ(f.rig->Live(), f.camA);
+    camC->gameObject().SetActive(true);
+    f.Frames(1);
+    Destroy(&camC->gameObject());
+    f.Frames(2);  // freed at the end of the first
+    EXPECT_EQ(f.rig->Live(), f.camA);
+    EXPECT_EQ(f.mainObject->transform().position(), (Vector3{1, 0, -10}));
+    // Of equal priorities the one earlier in the scene is shown.
+    f.camB->SetPriority(1);
+    f.Frames(1);
+    EXPECT_EQ(f.rig->Live(), f.camA);
+}
+
+// Art is rasterised when it is first drawn, once per file and scale, and kept across scenes.
+TEST(ArtLoading, NothingIsRasterisedUntilDrawnAndThenOnlyWhatIsShown) {
+    DrawFixture f;
+    const std::string red = (std::filesystem::path(SF_TEST_DATA_DIR) / "content/art/red.svg").string();
+    auto sprite = [&](const char* name, Vector3 at, bool active) {
+        GameObject* obj = f.rt.world().CreateObject(name);
+        obj->transform().SetPosition(at);
+        obj->SetActive(active);
+        auto* s = obj->AddComponent<SpriteRenderer>();
+        s->SetSprite(red);
+        return s;
+    };
+    SpriteRenderer* left = sprite("left", {-2, 0, 0}, true);
+    sprite("right", {2, 0, 0}, true);              // the same file at the same size: shared
+    SpriteRenderer* hidden = sprite("hidden", {0, 3, 0}, false);
+    hidden->transform().SetLocalScale({2, 2, 1});  // another size: its own texture
+    GameObject* panel = f.rt.world().CreateObject("panel");
+    panel->transform().SetParent(&f.canvasObject->transform(), false);
+    panel->SetActive(false);
+    panel->AddComponent<Image>()->sprite = red;
+    EXPECT_EQ(left->SpriteSize(), (Vector3{100, 50, 0})) << "measured without rasterising";
+    Renderer& r = f.window->renderer();
+    DrawingSystem* drawing = f.rt.FindSystem<DrawingSystem>();
+
+    drawing->SetDrawEnabled(false);
+    f.Frames(3);
+    EXPECT_EQ(r.TextureStats().rasterisations, 0u) << "frames that are not drawn load no art";
+    EXPECT_EQ(r.TextureStats().known, 0);
+
+    drawing->SetDrawEnabled(true);
+    f.Frames(2);
+    EXPECT_EQ(r.TextureStats().rasterisations, 1u);
+    EXPECT_TRUE(f.Near(f.Pixel(135 - 96, 240), kRed));
+    EXPECT_TRUE(f.Near(f.Pixel(135 + 96, 240), kRed));
+
+    hidden->gameObject().SetActive(true);
+    panel->SetActive(true);
+    f.Frames(1);
+    EXPECT_EQ(r.TextureStats().rasterisations, 3u) << "each shown when first drawn, in that frame";
+    EXPECT_TRUE(f.Near(f.Pixel(135, 240 + 144), kRed));
+}
+
+TEST(ArtLoading, AWindowPreloadsWhatTheSceneHoldsButDidNotShowAndShowsItWithItsArt) {
+    DrawFixture f;
+    f.rt.FindSystem<DrawingSystem>()->SetPreload(true);  // as a window has it
+    const std::string red = (std::filesystem::path(SF_TEST_DATA_DIR) / "content/art/red.svg").string();
+    GameObject* shown = f.rt.world().CreateObject("shown");
+    shown->AddComponent<SpriteRenderer>()->SetSprite(red);
+    GameObject* later = f.rt.world().CreateObject("later");
+    later->transform().SetPosition({0, 3, 0});
+    later->transform().SetLocalScale({2, 2, 1});
+    later->SetActive(false);
+    later->AddComponent<SpriteRenderer>()->SetSprite(red);
+    Renderer& r = f.window->renderer();
+    f.Frames(1);
+    // The first frame drew what it shows; the rest was asked for and handed to the worker.
+    EXPECT_EQ(r.TextureStats().known, 2);
+    EXPECT_EQ(r.TextureStats().ready + r.TextureStats().queued, 2);
+    later->SetActive(true);
+    f.Frames(1);
+    EXPECT_TRUE(f.Near(f.Pixel(135, 240 + 144), kRed)) << "shown with its art in its first frame";
+    EXPECT_EQ(r.TextureStats().rasterisations, 2u) << "each made once";
+    EXPECT_EQ(r.TextureStats().queued, 0);
+}
+
+TEST(ArtLoading, TexturesAreKeptAcrossSceneLoads) {
+    DrawFixture f;
+    std::string error;
+    ASSERT_TRUE(f.rt.OpenContent(std::filesystem::path(SF_TEST_DATA_DIR) / "content", &error)) << error;
+    ASSERT_TRUE(f.rt.LoadScene(0, &error)) << error;
+    f.Frames(1);
+    Renderer& r = f.window->renderer();
+    const auto first = r.TextureStats();
+    EXPECT_GT(first.rasterisations, 0u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(f.rt.LoadScene(0, &error)) << error;
+        f.Frames(1);
+    }
+    EXPECT_EQ(r.TextureStats().rasterisations, first.rasterisations);
+    EXPECT_EQ(r.TextureStats().known, first.known);
+    // Dropped (as on low memory), they are made again by the next frame that shows them.
+    r.DropTextures();
+    f.Frames(1);
+    EXPECT_EQ(r.TextureStats().rasterisations, 2 * first.rasterisations);
+    EXPECT_EQ(r.TextureStats().ready, first.ready);
+}
+
 TEST(CameraProjection, WorldPointsMapToScreenPixelsFromTheBottomLeft) {
     GameFixture f;
     ScreenSize size(540, 960);

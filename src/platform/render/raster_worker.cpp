@@ -1,0 +1,121 @@
+#include "platform/render/raster_worker.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/render/image_info.hpp"
+
+namespace sf {
+
+SDL_Surface* RasteriseArt(const std::filesystem::path& file, float scale, std::string* error) {
+    const std::string what = "cannot load texture '" + file.string() + "': ";
+    ImageInfo info;
+    std::string why;
+    if (!ReadImageInfo(file, info, &why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    SDL_Surface* surface = nullptr;
+    if (info.svg) {
+        // Rasterised once, at its own size times the scale: the width asked for comes from the
+        // size read from the file, so it is not rasterised a first time just to learn it.
+        if (SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb")) {
+            surface = scale == 1.f ? IMG_LoadSVG_RW(rw) : IMG_LoadSizedSVG_RW(rw, SvgRasterWidth(info, scale), 0);
+            SDL_RWclose(rw);
+        }
+    } else {
+        surface = IMG_Load(file.string().c_str());
+    }
+    if (!surface && error) *error = what + IMG_GetError();
+    return surface;
+}
+
+RasterWorker::~RasterWorker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        queue_.clear();
+    }
+    work_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    for (Done& d : done_)
+        if (d.surface) SDL_FreeSurface(d.surface);
+}
+
+void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float scale) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Pending(id)) return;
+        queue_.push_back({id, std::move(file), scale});
+        if (!thread_.joinable()) {
+            // SDL_image starts its PNG reader on first use; do that here, not on two threads.
+            IMG_Init(IMG_INIT_PNG);
+            thread_ = std::thread([this] { Run(); });
+        }
+    }
+    work_.notify_one();
+}
+
+bool RasterWorker::Pending(std::uint32_t id) const {
+    return running_ == id ||
+           std::any_of(queue_.begin(), queue_.end(), [id](const Job& j) { return j.id == id; });
+}
+
+bool RasterWorker::Take(std::uint32_t id, Done& out) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Needed now: move it to the front so the wait is for this one alone.
+    auto queued = std::find_if(queue_.begin(), queue_.end(), [id](const Job& j) { return j.id == id; });
+    if (queued != queue_.end() && queued != queue_.begin()) {
+        Job job = std::move(*queued);
+        queue_.erase(queued);
+        queue_.push_front(std::move(job));
+    }
+    for (;;) {
+        auto found = std::find_if(done_.begin(), done_.end(), [id](const Done& d) { return d.id == id; });
+        if (found != done_.end()) {
+            out = std::move(*found);
+            done_.erase(found);
+            return true;
+        }
+        if (!Pending(id)) return false;
+        finished_.wait(lock);
+    }
+}
+
+void RasterWorker::TakeFinished(std::vector<Done>& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Done& d : done_) out.push_back(std::move(d));
+    done_.clear();
+}
+
+void RasterWorker::Cancel() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.clear();
+    finished_.wait(lock, [this] { return running_ == 0; });
+    for (Done& d : done_)
+        if (d.surface) SDL_FreeSurface(d.surface);
+    done_.clear();
+}
+
+void RasterWorker::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        running_ = job.id;
+        lock.unlock();
+        Done done;
+        done.id = job.id;
+        done.surface = RasteriseArt(job.file, job.scale, &done.error);
+        lock.lock();
+        running_ = 0;
+        done_.push_back(std::move(done));
+        finished_.notify_all();
+    }
+}
+
+}  // namespace sf
