@@ -3,10 +3,20 @@
 // contact and pointer hooks, and starts timed routines and delayed own calls.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/object.hpp"
 
 namespace sf {
+
+// The per-frame hooks the world calls on every active component that has them.
+enum FrameHook : std::uint8_t {
+    kFixedUpdateHook = 1,
+    kUpdateHook = 2,
+    kLateUpdateHook = 4,
+    kDrawGuiHook = 8,
+    kEveryFrameHook = 15,
+};
 
 class GameObject;
 class Transform;
@@ -84,6 +94,9 @@ public:
     int ExecutionOrder() const { return executionOrder_; }
     // Rises with every component the world takes in: within an object, the components' order.
     std::uint64_t Sequence() const { return seq_; }
+    // The frame hooks this component's type declares (FrameHook bits); every hook for types the
+    // registry does not know. The world calls a hook only on components that declare it.
+    std::uint8_t FrameHooks() const { return hooks_; }
 
 private:
     friend class World;
@@ -95,6 +108,7 @@ private:
     std::uint64_t seq_ = 0;
     std::uint32_t routineEpoch_ = 0;
     int executionOrder_ = 0;
+    std::uint8_t hooks_ = kEveryFrameHook;
     bool setUp_ = false;
     bool started_ = false;
     bool enabledNotified_ = false;
@@ -109,6 +123,23 @@ struct MemberClass<R (C::*)()> {
     using type = C;
 };
 }  // namespace detail
+
+// The frame hooks type T declares itself or takes from a base below Component: a hook that no
+// class between Component and T declares is Component's empty one, and is never called.
+template <class T>
+constexpr std::uint8_t FrameHooksOf() {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return 0;
+    } else {
+        using Empty = void (Component::*)();
+        std::uint8_t hooks = 0;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Empty>) hooks |= kFixedUpdateHook;
+        if constexpr (!std::is_same_v<decltype(&T::Update), Empty>) hooks |= kUpdateHook;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Empty>) hooks |= kLateUpdateHook;
+        if constexpr (!std::is_same_v<decltype(&T::DrawGui), Empty>) hooks |= kDrawGuiHook;
+        return hooks;
+    }
+}
 
 template <auto Fn>
 void Component::Invoke(float seconds) {

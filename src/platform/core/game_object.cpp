@@ -120,7 +120,7 @@ void GameObject::SetLayer(int layer) {
     layer_ = layer;
 }
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::ActiveUpTheChain() const {
     for (const Transform* t = transform_; t; t = t->parent_)
         if (!t->gameObject_->activeSelf_) return false;
     return true;

@@ -84,7 +84,9 @@ public:
     const Transform& transform() const { return *transform_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Its own switch and every parent's are on. Kept by the world for the objects it holds (read
+    // every frame for every component), worked out from the parents for the others.
+    bool activeInHierarchy() const { return live_ ? activeInHierarchy_ : ActiveUpTheChain(); }
     void SetActive(bool active);
 
     Scene* scene() const { return scene_; }
@@ -127,7 +129,9 @@ private:
     std::string tag_ = "Untagged";
     std::string contentId_;
     int layer_ = 0;
+    bool ActiveUpTheChain() const;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // for live objects: ActiveUpTheChain(), kept by the world
     bool survives_ = false;
     bool live_ = false;  // adopted by the world (objects being built from content are not yet)
     Scene* scene_ = nullptr;

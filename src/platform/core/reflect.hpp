@@ -258,6 +258,7 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     std::vector<const std::type_info*> bases;
     int executionOrder = 0;
+    std::uint8_t frameHooks = kEveryFrameHook;  // components: the FrameHook bits it declares
     bool described = false;
 
     const FieldInfo* FindField(std::string_view n) const;
@@ -351,6 +352,7 @@ bool RegisterType(const char* name, void (*describe)(TypeBuilder<T>&)) {
     info.name = name;
     info.type = &typeid(T);
     info.isAsset = std::is_base_of_v<Asset, T>;
+    info.frameHooks = FrameHooksOf<T>();
     if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Object>(new T()); };
     info.describe = [describe](TypeInfo& i) {
         TypeBuilder<T> b(i);

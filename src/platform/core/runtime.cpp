@@ -129,7 +129,7 @@ void Runtime::RunFixedStep() {
     ++clock_.fixedStepCount;
     scheduler_.BeginFixedStep(clock_.fixedStepCount);
     world_.RunPendingStarts();
-    world_.ForEachActiveComponent([](Component& c) { c.FixedUpdate(); });
+    world_.ForEachActiveComponent(kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
     for (RuntimeSystem* s : systems_) s->FixedStepPhysics(clock_.fixedDeltaTime);
     scheduler_.ResumeFixedStep();
     clock_.inFixedStep = false;
@@ -161,12 +161,12 @@ void Runtime::Frame(float unscaledDelta) {
     for (RuntimeSystem* s : systems_) s->PointerPhase();
 
     // 5. Frame hooks, routines, delayed calls.
-    world_.ForEachActiveComponent([](Component& c) { c.Update(); });
+    world_.ForEachActiveComponent(kUpdateHook, [](Component& c) { c.Update(); });
     scheduler_.ResumeFrame(clock_.time);
     scheduler_.RunDueCalls(clock_.time);
 
     // 6. Late hooks, tweens, cameras.
-    world_.ForEachActiveComponent([](Component& c) { c.LateUpdate(); });
+    world_.ForEachActiveComponent(kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
     for (RuntimeSystem* s : systems_) s->LateFrame(clock_.deltaTime);
 
     // 7. Drawing.

@@ -22,6 +22,18 @@ const std::string& Component::TypeName() const { return type_ ? type_->name : kN
 World::World() : persistent_(std::make_unique<Scene>("Persistent", "", -1)) {
     components_.reserve(1024);
     iteration_.reserve(1024);
+    for (auto& list : hooked_) list.reserve(256);
+}
+
+void World::Enlist(Component* c) {
+    // Stable within an execution order: a new component goes after every one of its order.
+    components_.insert(std::upper_bound(components_.begin(), components_.end(), c, RunsBefore), c);
+    c->hooks_ = c->type_ ? c->type_->frameHooks : kEveryFrameHook;
+    for (FrameHook hook : {kFixedUpdateHook, kUpdateHook, kLateUpdateHook, kDrawGuiHook}) {
+        if (!(c->hooks_ & hook)) continue;
+        std::vector<Component*>& list = hooked_[HookList(hook)];
+        list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
+    }
 }
 
 World::~World() {
@@ -29,6 +41,7 @@ World::~World() {
     for (auto& o : objects_)
         if (o->IsAlive() && !o->transform().parent()) DestroyRecursive(o.get());
     components_.clear();
+    for (auto& list : hooked_) list.clear();
     objects_.clear();
 }
 
@@ -54,9 +67,7 @@ void World::OnComponentAttached(Component* c) {
         c->setUp_ = c->started_ = c->enabledNotified_ = true;
         return;
     }
-    // Stable within an execution order: a new component goes after every one of its order.
-    auto at = std::upper_bound(components_.begin(), components_.end(), c, RunsBefore);
-    components_.insert(at, c);
+    Enlist(c);
     if (c->gameObject().activeInHierarchy()) Activate(c);
 }
 
@@ -66,9 +77,14 @@ void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene
     for (auto& o : objects) {
         o->scene_ = scene;
         o->seq_ = nextSeq_++;
-        o->live_ = true;
         adopted.push_back(o.get());
         objects_.push_back(std::move(o));
+    }
+    // From here on the world keeps each object's activeInHierarchy (the list runs parents first
+    // or the chain is worked out whole, so either way it is right).
+    for (GameObject* o : adopted) {
+        o->activeInHierarchy_ = o->ActiveUpTheChain();
+        o->live_ = true;
     }
     // Register every component first, without activation: set-up must see the whole scene.
     std::vector<Component*> fresh;
@@ -82,7 +98,7 @@ void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene
                 raw->setUp_ = raw->started_ = raw->enabledNotified_ = true;
                 continue;
             }
-            components_.insert(std::upper_bound(components_.begin(), components_.end(), raw, RunsBefore), raw);
+            Enlist(raw);
             fresh.push_back(raw);
         }
     }
@@ -130,7 +146,7 @@ void World::CollectHierarchy(GameObject& root, std::vector<GameObject*>& out) {
 }
 
 void World::OnActiveChanged(GameObject& root, bool wasActiveInHierarchy) {
-    const bool now = root.activeInHierarchy();
+    const bool now = root.ActiveUpTheChain();
     if (now == wasActiveInHierarchy) return;
     // Objects whose own switch is off are inactive either way; the walk skips them. The lists
     // are kept per nesting depth (a hook may switch other objects), so switching allocates
@@ -150,7 +166,8 @@ void World::OnActiveChanged(GameObject& root, bool wasActiveInHierarchy) {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (o != &root && !o->activeSelf_) continue;
+        if (o != &root && !o->activeSelf_) continue;  // inactive before and after
+        o->activeInHierarchy_ = now;
         objs.push_back(o);
         auto& kids = o->transform().children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
@@ -234,6 +251,7 @@ void World::FreeDestroyed() {
     hasDestroyed_ = false;
     components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return !c->IsAlive(); }),
                       components_.end());
+    for (auto& list : hooked_) std::erase_if(list, [](Component* c) { return !c->IsAlive(); });
     for (auto& o : objects_) {
         if (!o->IsAlive()) continue;
         auto& cs = o->components_;

@@ -44,6 +44,10 @@ public:
     void RunPendingStarts();
     template <class Fn>
     void ForEachActiveComponent(Fn&& fn);  // in execution order, skipping dead or inactive ones
+    // The same over the components that declare `hook` only (see FrameHooksOf): the frame loop's
+    // passes, which so never visit the many components that have nothing to do in them.
+    template <class Fn>
+    void ForEachActiveComponent(FrameHook hook, Fn&& fn);
     void FreeDestroyed();
     // Destroys every object that does not survive scene loads.
     void UnloadScenes();
@@ -75,6 +79,12 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // execution order: (order, creation)
+    static constexpr int kHookLists = 4;
+    static int HookList(FrameHook hook) {
+        return hook == kFixedUpdateHook ? 0 : hook == kUpdateHook ? 1 : hook == kLateUpdateHook ? 2 : 3;
+    }
+    void Enlist(Component* c);            // into components_ and the lists of its hooks
+    std::vector<Component*> hooked_[kHookLists];  // per frame hook, in execution order
     std::vector<Component*> iteration_;   // reused snapshot while hooks run
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> startBatch_;
@@ -114,6 +124,16 @@ void World::ForEachActiveComponent(Fn&& fn) {
     iteration_.assign(components_.begin(), components_.end());
     for (Component* c : iteration_) {
         // Components destroyed earlier in this pass are still in memory until FreeDestroyed.
+        if (!c->IsAlive() || !c->started_ || !c->gameObject_->activeInHierarchy()) continue;
+        fn(*c);
+    }
+}
+
+template <class Fn>
+void World::ForEachActiveComponent(FrameHook hook, Fn&& fn) {
+    const std::vector<Component*>& list = hooked_[HookList(hook)];
+    iteration_.assign(list.begin(), list.end());
+    for (Component* c : iteration_) {
         if (!c->IsAlive() || !c->started_ || !c->gameObject_->activeInHierarchy()) continue;
         fn(*c);
     }

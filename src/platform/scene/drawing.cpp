@@ -217,7 +217,7 @@ void DrawingSystem::Preload(Renderer& r) {
 
 void DrawingSystem::RunOverlay() {
     Overlay::BeginPass(window_ && drawEnabled_ ? &window_->gui() : nullptr);
-    rt_.world().ForEachActiveComponent([](Component& c) { c.DrawGui(); });
+    rt_.world().ForEachActiveComponent(kDrawGuiHook, [](Component& c) { c.DrawGui(); });
     Overlay::EndPass();
 }
 
