@@ -27,6 +27,10 @@ public:
     int won = 0, lost = 0;
     std::uint64_t frame = 0;
 
+    // Room for a frame's scripted input up front, as the game's frame loop has it, so a round
+    // allocates nothing in play.
+    LevelRun() { pending_.reserve(16); }
+
     // False (with the reason) when the content cannot be opened or the level never appears.
     bool Start(int savedLevel, std::string* error) {
         Random::Seed(1);

@@ -16,9 +16,10 @@ class World;
 // from the chain of parents when asked.
 class Transform final : public Component {
 public:
-    // Room for a few children up front: effects re-parented to spawn points during play then
-    // cost no allocation.
-    Transform() { children_.reserve(8); }
+    // Room for children up front: the pooled effects re-parented to a spawn point during play
+    // (a level's bounce point holds its puffs, boost and dash trails, ten or more) then cost no
+    // allocation.
+    Transform() { children_.reserve(16); }
 
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
