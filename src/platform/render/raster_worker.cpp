@@ -39,7 +39,7 @@ RasterWorker::~RasterWorker() {
         queue_.clear();
     }
     work_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& t : threads_) t.join();
     for (Done& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
 }
@@ -49,28 +49,31 @@ void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float sca
         std::lock_guard<std::mutex> lock(mutex_);
         if (Pending(id)) return;
         queue_.push_back({id, std::move(file), scale});
-        if (!thread_.joinable()) {
+        if (threads_.empty()) {
             // SDL_image starts its PNG reader on first use; do that here, not on two threads.
             IMG_Init(IMG_INIT_PNG);
-            thread_ = std::thread([this] { Run(); });
+            running_.reserve(static_cast<std::size_t>(threadCount_));
+            for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Run(); });
         }
     }
     work_.notify_one();
 }
 
+bool RasterWorker::Running(std::uint32_t id) const {
+    return std::find(running_.begin(), running_.end(), id) != running_.end();
+}
+
 bool RasterWorker::Pending(std::uint32_t id) const {
-    return running_ == id ||
-           std::any_of(queue_.begin(), queue_.end(), [id](const Job& j) { return j.id == id; });
+    return Running(id) || std::any_of(queue_.begin(), queue_.end(), [id](const Job& j) { return j.id == id; });
 }
 
 bool RasterWorker::Take(std::uint32_t id, Done& out) {
     std::unique_lock<std::mutex> lock(mutex_);
-    // Needed now: move it to the front so the wait is for this one alone.
+    // Needed now and not started: the caller makes it, alongside the workers.
     auto queued = std::find_if(queue_.begin(), queue_.end(), [id](const Job& j) { return j.id == id; });
-    if (queued != queue_.end() && queued != queue_.begin()) {
-        Job job = std::move(*queued);
+    if (queued != queue_.end()) {
         queue_.erase(queued);
-        queue_.push_front(std::move(job));
+        return false;
     }
     for (;;) {
         auto found = std::find_if(done_.begin(), done_.end(), [id](const Done& d) { return d.id == id; });
@@ -79,7 +82,7 @@ bool RasterWorker::Take(std::uint32_t id, Done& out) {
             done_.erase(found);
             return true;
         }
-        if (!Pending(id)) return false;
+        if (!Running(id)) return false;
         finished_.wait(lock);
     }
 }
@@ -93,7 +96,7 @@ void RasterWorker::TakeFinished(std::vector<Done>& out) {
 void RasterWorker::Cancel() {
     std::unique_lock<std::mutex> lock(mutex_);
     queue_.clear();
-    finished_.wait(lock, [this] { return running_ == 0; });
+    finished_.wait(lock, [this] { return running_.empty(); });
     for (Done& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
     done_.clear();
@@ -106,13 +109,13 @@ void RasterWorker::Run() {
         if (stop_) return;
         Job job = std::move(queue_.front());
         queue_.pop_front();
-        running_ = job.id;
+        running_.push_back(job.id);
         lock.unlock();
         Done done;
         done.id = job.id;
         done.surface = RasteriseArt(job.file, job.scale, &done.error);
         lock.lock();
-        running_ = 0;
+        running_.erase(std::find(running_.begin(), running_.end(), job.id));
         done_.push_back(std::move(done));
         finished_.notify_all();
     }

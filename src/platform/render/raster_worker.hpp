@@ -19,6 +19,12 @@ namespace sf {
 // naming the file when it cannot be made. Safe on any thread.
 SDL_Surface* RasteriseArt(const std::filesystem::path& file, float scale, std::string* error);
 
+// How many workers a renderer rasterises with: the processors but one, from one to three.
+inline int RasterThreads() {
+    const int n = static_cast<int>(std::thread::hardware_concurrency()) - 1;
+    return n < 1 ? 1 : (n > 3 ? 3 : n);
+}
+
 class RasterWorker {
 public:
     struct Done {
@@ -27,15 +33,17 @@ public:
         std::string error;
     };
 
-    RasterWorker() = default;
-    ~RasterWorker();  // stops the thread; surfaces not taken are freed
+    // `threads` workers (at least one), started with the first job.
+    explicit RasterWorker(int threads = 1) : threadCount_(threads < 1 ? 1 : threads) {}
+    ~RasterWorker();  // stops the threads; surfaces not taken are freed
     RasterWorker(const RasterWorker&) = delete;
     RasterWorker& operator=(const RasterWorker&) = delete;
 
-    // Queues one job (the thread starts with the first).
+    // Queues one job (the threads start with the first).
     void Queue(std::uint32_t id, std::filesystem::path file, float scale);
-    // The result for `id`, waiting while it is queued or being made. False when it was never
-    // queued (or was taken already).
+    // The result for `id`: waits while a worker is making it. False when it is not with the
+    // workers: never queued, taken already, or still waiting in the queue, which it leaves so
+    // that the caller makes it alongside the workers.
     bool Take(std::uint32_t id, Done& out);
     // Every result finished so far, appended to `out`.
     void TakeFinished(std::vector<Done>& out);
@@ -50,14 +58,16 @@ private:
     };
     void Run();
     bool Pending(std::uint32_t id) const;  // queued or being made; the lock is held
+    bool Running(std::uint32_t id) const;
 
+    const int threadCount_;
     mutable std::mutex mutex_;
     std::condition_variable work_, finished_;
     std::deque<Job> queue_;
     std::vector<Done> done_;
-    std::uint32_t running_ = 0;
+    std::vector<std::uint32_t> running_;  // ids being made now
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace sf

@@ -137,7 +137,7 @@ Renderer::Impl::Texture* Renderer::Impl::ReadyTexture(TextureId id) {
     bool made = false;
     RasterWorker::Done done;
     if (t.queued && worker.Take(id, done)) {
-        // Drawn before the worker handed it over: wait for it rather than show a frame without.
+        // Drawn while a worker makes it: wait for it rather than show a frame without.
         t.queued = false;
         made = done.surface ? MakeTextureFrom(t, done.surface, &error) : (error = done.error, false);
     } else {
@@ -280,6 +280,7 @@ TextureId Renderer::RequestTexture(const std::filesystem::path& file, float rast
     entry.file = file;
     entry.scale = svg ? rasterScale : 1.f;
     m.textures.push_back(std::move(entry));
+    ++m.unqueued;
     auto id = static_cast<TextureId>(m.textures.size());
     m.textureByKey.emplace(std::move(key), id);
     return id;
@@ -311,6 +312,8 @@ bool Renderer::TextureReady(TextureId texture) const {
 
 void Renderer::PreloadTextures() {
     Impl& m = *impl_;
+    if (m.unqueued == 0) return;  // nothing asked for since the last look: every frame's case
+    m.unqueued = 0;
     for (std::size_t i = 0; i < m.textures.size(); ++i) {
         Impl::Texture& t = m.textures[i];
         if (t.texture || t.failed || t.queued) continue;
@@ -329,6 +332,7 @@ void Renderer::DropTextures() {
         t.failed = false;
         t.queued = false;
     }
+    m.unqueued = m.textures.size();
     m.text.Clear();
 }
 

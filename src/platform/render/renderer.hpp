@@ -54,10 +54,12 @@ public:
     Vec2i TextureSize(TextureId texture) const;
     // Whether the texture has been rasterised and not dropped since.
     bool TextureReady(TextureId texture) const;
-    // Rasterises every texture asked for and not yet made on a worker thread, ahead of its
-    // first draw (a window preloads what a scene holds but did not show at first). A draw that
-    // comes first waits for its texture: nothing is ever drawn without its art. The textures
-    // are made from the worker's results as frames begin.
+    // Rasterises every texture asked for and not yet made on worker threads (up to three),
+    // ahead of its first draw: the art a frame is about to show for the first time, and what a
+    // window preloads after a scene's first frame. A draw that comes first makes its texture
+    // itself if no worker has started it, or waits for the worker that has: nothing is ever
+    // drawn without its art. Finished results become textures as frames begin. Costs nothing
+    // when nothing new was asked for.
     void PreloadTextures();
     // Frees every rasterised texture and rendered label (on low memory) and forgets what was
     // queued for preloading. Ids stay valid: what is drawn again is made again at its first draw.

@@ -97,8 +97,9 @@ struct Renderer::Impl {
     std::vector<Texture> textures;  // TextureId n is textures[n - 1]
     std::unordered_map<std::string, TextureId> textureByKey;
     std::uint64_t rasterisations = 0;
-    RasterWorker worker;
+    RasterWorker worker{RasterThreads()};
     bool anyQueued = false;
+    std::size_t unqueued = 0;  // textures asked for since PreloadTextures last looked
     std::vector<RasterWorker::Done> finished;
     std::vector<TTF_Font*> fonts;  // FontId n is fonts[n - 1]
     std::unordered_map<std::string, FontId> fontByKey;

@@ -195,6 +195,11 @@ void DrawingSystem::Draw() {
     Renderer& r = window_->renderer();
     Camera* cam = Camera::Main();
     r.BeginFrame(cam ? cam->background : kNoCameraBackground);
+    CollectWorld(r);
+    // What this frame shows for the first time is asked for first and rasterised by the
+    // renderer's workers and this thread at once, then drawn in order.
+    VisitUi(rt_.world(), canvases_, [&r](UiGraphic& g, float) { g.EnsureLoaded(r); });
+    r.PreloadTextures();
     DrawWorld(r);
     DrawUi(r);
     window_->gui().NewFrame();
@@ -221,10 +226,10 @@ void DrawingSystem::RunOverlay() {
     Overlay::EndPass();
 }
 
-void DrawingSystem::DrawWorld(Renderer& r) {
+void DrawingSystem::CollectWorld(Renderer& r) {
+    items_.clear();
     Camera* cam = Camera::Main();
     if (!cam || !cam->IsAlive()) return;
-    items_.clear();
     for (Drawable* d : drawables_) {
         if (!Visited(d)) continue;
         if (d->LoadedFor() != &r) d->LoadResources(r);  // its first draw: once
@@ -237,6 +242,11 @@ void DrawingSystem::DrawWorld(Renderer& r) {
         if (a.objectSeq != b.objectSeq) return a.objectSeq < b.objectSeq;
         return a.componentSeq < b.componentSeq;
     });
+}
+
+void DrawingSystem::DrawWorld(Renderer& r) {
+    Camera* cam = Camera::Main();
+    if (!cam || !cam->IsAlive()) return;
     DrawContext ctx{r, *cam, cam->PixelsPerUnit()};
     for (const Item& item : items_) item.drawable->Draw(ctx);
 }

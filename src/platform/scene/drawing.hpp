@@ -129,6 +129,7 @@ class DrawingSystem : public RuntimeSystem {
         std::uint64_t objectSeq, componentSeq;  // scene order
     };
     void SyncScreenSize();
+    void CollectWorld(Renderer& r);  // this frame's drawables, in draw order, resources asked for
     void DrawWorld(Renderer& r);
     void DrawUi(Renderer& r);
     void RunOverlay();
