@@ -303,8 +303,6 @@ Window::~Window() = default;
 void Window::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        // The system is short of memory: the art goes, and comes back as it is drawn again.
-        if (e.type == SDL_APP_LOWMEMORY) impl_->renderer->DropTextures();
         GuiProcessEvent(*impl_->gui, e);
         impl_->Translate(e, out);
     }

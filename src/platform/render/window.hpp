@@ -44,8 +44,7 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Appends this frame's events to `out` (no allocation when it has room). A low-memory
-    // warning from the system drops the renderer's textures (Renderer::DropTextures).
+    // Appends this frame's events to `out` (no allocation when it has room).
     void PollEvents(std::vector<InputEvent>& out);
     // Sleeps until an event is waiting (left for PollEvents) or `milliseconds` have passed:
     // the frame loop of an app in the background.

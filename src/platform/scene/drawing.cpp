@@ -210,6 +210,12 @@ void DrawingSystem::Draw() {
     if (preload_ && !preloaded_) Preload(r);
 }
 
+void DrawingSystem::LowMemory() {
+    if (!window_) return;
+    window_->renderer().DropTextures();
+    preloaded_ = false;  // what is switched off is asked for again after the next frame
+}
+
 void DrawingSystem::Preload(Renderer& r) {
     preloaded_ = true;
     // Asking costs nothing; the worker rasterises what was asked for and not yet made.

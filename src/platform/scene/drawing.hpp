@@ -100,6 +100,9 @@ class DrawingSystem : public RuntimeSystem {
     void Draw() override;
     void PointerPhase() override;
     void SceneLoaded() override { preloaded_ = false; }
+    // The system is short of memory: the art goes (Renderer::DropTextures) and comes back as it
+    // is drawn again.
+    void LowMemory() override;
 
     static DrawingSystem* Current();
     std::uint64_t FramesDrawn() const { return framesDrawn_; }

@@ -1,5 +1,4 @@
 // Shapes and sprites drawn headless, read back pixel by pixel (y counted from the bottom).
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -234,23 +233,6 @@ TEST_F(Sprites, DroppedTexturesKeepTheirIdsAndAreMadeAgainWhenDrawn) {
     EXPECT_EQ(r().TextureStats().ready, 2);
     EXPECT_EQ(r().TextureStats().rasterisations, drawn.rasterisations + 2);
     ExpectQuadrants({kRed, kGreen, kBlue, kYellow}, "both made again");
-}
-
-TEST_F(Sprites, ALowMemoryWarningDropsTheTexturesAndTheNextDrawMakesThemAgain) {
-    r().BeginFrame(kBlack);
-    r().DrawSprite(texture_, kCx, kCy, 32, 32, 0, Color::White());
-    r().EndFrame();
-    ASSERT_TRUE(r().TextureReady(texture_));
-    SDL_Event warning{};
-    warning.type = SDL_APP_LOWMEMORY;
-    SDL_PushEvent(&warning);
-    std::vector<InputEvent> events;
-    window_->PollEvents(events);
-    EXPECT_FALSE(r().TextureReady(texture_));
-    r().BeginFrame(kBlack);
-    r().DrawSprite(texture_, kCx, kCy, 32, 32, 0, Color::White());
-    r().EndFrame();
-    ExpectQuadrants({kRed, kGreen, kBlue, kYellow}, "made again");
 }
 
 TEST_F(Sprites, PreloadedTexturesAreMadeOnceWhetherTheWorkerOrTheDrawComesFirst) {

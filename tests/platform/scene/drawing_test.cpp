@@ -486,8 +486,11 @@ TEST(ArtLoading, TexturesAreKeptAcrossSceneLoads) {
     }
     EXPECT_EQ(r.TextureStats().rasterisations, first.rasterisations);
     EXPECT_EQ(r.TextureStats().known, first.known);
-    // Dropped (as on low memory), they are made again by the next frame that shows them.
-    r.DropTextures();
+    // Dropped on the system's low-memory warning, they are made again by the next frame that
+    // shows them.
+    InputEvent warning;
+    warning.type = InputEvent::Type::LowMemory;
+    f.rt.QueueInput(warning);
     f.Frames(1);
     EXPECT_EQ(r.TextureStats().rasterisations, 2 * first.rasterisations);
     EXPECT_EQ(r.TextureStats().ready, first.ready);
