@@ -9,6 +9,7 @@
 #include "flow/game_events.hpp"
 #include "flow/pref_keys.hpp"
 #include "platform/core/files.hpp"
+#include "platform/core/haptics.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
@@ -215,6 +216,15 @@ int RunGame(const AppOptions& o) {
         notices = std::make_unique<PlayerNotices>(rt, *store);
         rt.AddSystem(notices.get());
     }
+    // Vibration on a phone or a controller that rumbles; a headless run has none.
+    std::unique_ptr<SdlHaptics> haptics;
+    if (!o.headless) {
+        haptics = std::make_unique<SdlHaptics>();
+        Haptics::Install(haptics.get());
+    }
+    struct UninstallHaptics {
+        ~UninstallHaptics() { Haptics::Install(nullptr); }
+    } uninstallHaptics;
 
     // Headless runs stop when the round ends (or after 36000 frames), or when a scene the game
     // asked for cannot be loaded; a window runs until closed.

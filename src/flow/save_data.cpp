@@ -39,6 +39,8 @@ int SaveData::GetSettingState(PrefKeys::Setting setting) const {
 
 
 
+void SaveData::ResetProgress() { Prefs::DeleteKey(PrefKeys::LEVEL); }
+
 SF_REGISTER(SaveData) {}
 
 }  // namespace sf

@@ -16,6 +16,9 @@ public:
     void SetManualLevel(int manualLoadIndex);  // stores manualLoadIndex - 1
     void SaveSettingState(PrefKeys::Setting setting, int state);
     int GetSettingState(PrefKeys::Setting setting) const;  // 0 when none is stored
+    // Forgets the saved level number, as on a fresh install (GetLevel gives 1 again); the
+    // settings stay.
+    void ResetProgress();
 
     void SetUp() override;
 };

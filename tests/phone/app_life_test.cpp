@@ -15,29 +15,10 @@
 #include "platform/render/window.hpp"
 #include "platform/scene/audio_system.hpp"
 #include "platform/storage/key_value_store.hpp"
+#include "phone_play.hpp"
 
 namespace sf::test {
 namespace {
-
-// A store whose writes reach its "file" only when flushed, like one whose last save failed.
-class SlowStore final : public KeyValueStore {
-public:
-    std::map<std::string, std::int32_t, std::less<>> values, onDisk;
-    int flushes = 0;
-    using KeyValueStore::Get;
-    std::optional<std::int32_t> Get(std::string_view key) const override {
-        auto it = values.find(key);
-        return it == values.end() ? std::nullopt : std::optional<std::int32_t>(it->second);
-    }
-    void Set(std::string_view key, std::int32_t value) override { values[std::string(key)] = value; }
-    void Remove(std::string_view key) override { values.erase(std::string(key)); }
-    std::size_t UnsavedChanges() const override { return values == onDisk ? 0 : 1; }
-    bool Flush() override {
-        ++flushes;
-        onDisk = values;
-        return true;
-    }
-};
 
 // Counts what the runtime tells its systems.
 class Listener : public RuntimeSystem {
