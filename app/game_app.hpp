@@ -24,6 +24,9 @@ struct AppOptions {
     std::string summary;  // path, or "-" for standard output
     bool developer = false;  // developer tools may be switched on (the overlay with F3)
     std::string scene;       // opened instead of the start-up scene: a build index or a file of the build
+    // The screen in pixels (0: half the reference resolution): a headless frame's size, or a
+    // window's first size. A phone's screen, 1080 x 2400, can be tried on the desktop.
+    int screenWidth = 0, screenHeight = 0;
 };
 
 struct RunSummary {

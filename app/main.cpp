@@ -7,6 +7,10 @@
 #include "flag_checks.hpp"
 #include "game_app.hpp"
 
+#ifdef __ANDROID__
+#include <SDL_main.h>  // SDL's Java activity calls SDL_main: this header renames main to it
+#endif
+
 #ifndef SF_DEFAULT_CONTENT_DIR
 #define SF_DEFAULT_CONTENT_DIR ""
 #endif
@@ -48,11 +52,20 @@ int main(int argc, char** argv) {
                    "Open this scene instead of the start-up scene: its build index (11) or its file as build.json "
                    "names it, with or without folder and extension (joystick_test)");
     app.add_option("--seed", o.seed, "Seed of every random number")->check(sf::flags::UnsignedWholeNumber());
-    app.add_option("--content", o.content, "The content folder")->check(CLI::ExistingDirectory);
+    auto* contentOpt = app.add_option("--content", o.content, "The content folder");
+#ifndef __ANDROID__
+    contentOpt->check(CLI::ExistingDirectory);  // on a phone it is a folder of the APK's assets
+#else
+    (void)contentOpt;
+#endif
     app.add_flag("--dev", o.developer,
                  "Developer mode: F3 shows the FPS and time-scale overlay, whose keys change the game speed "
                  "(Left Shift 3x, Left Control 0.05x, Up/Down Arrow +/-0.1); K finishes the level");
     app.add_option("--summary", o.summary, "Write a JSON run summary to PATH (- for standard output)");
+    std::string screen;
+    app.add_option("--screen", screen,
+                   "WxH: the screen in pixels, e.g. 1080x2400 (headless frame or first window size; default half "
+                   "the reference resolution)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -70,6 +83,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         o.screenshots.emplace_back(f, s.substr(colon + 1));
+    }
+    if (!screen.empty()) {
+        const auto x = screen.find('x');
+        std::int64_t w = 0, h = 0;
+        if (x == std::string::npos || !sf::flags::ParseWhole(std::string_view(screen).substr(0, x), 1, 16384, w) ||
+            !sf::flags::ParseWhole(std::string_view(screen).substr(x + 1), 1, 16384, h)) {
+            std::fprintf(stderr, "--screen: expected WIDTHxHEIGHT with each a whole number from 1 to 16384, got '%s'\n",
+                         screen.c_str());
+            return 2;
+        }
+        o.screenWidth = static_cast<int>(w);
+        o.screenHeight = static_cast<int>(h);
     }
     if (o.content.empty()) o.content = DefaultContent(argv[0]);
     return sf::RunGame(o);

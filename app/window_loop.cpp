@@ -37,8 +37,8 @@ bool FrameLoop::Open(std::string* error) {
     w.referenceWidth = project.referenceWidth;
     w.referenceHeight = project.referenceHeight;
     const int divisor = o_.headless ? kHeadlessDivisor : kWindowDivisor;
-    w.width = std::max(1, project.referenceWidth / divisor);
-    w.height = std::max(1, project.referenceHeight / divisor);
+    w.width = o_.screenWidth > 0 ? o_.screenWidth : std::max(1, project.referenceWidth / divisor);
+    w.height = o_.screenHeight > 0 ? o_.screenHeight : std::max(1, project.referenceHeight / divisor);
     w.vsyncCount = rt_.clock().vSyncCount;
     std::string why;
     window_ = Window::Create(w, &why);

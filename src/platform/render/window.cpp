@@ -208,6 +208,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     // draws nothing until it comes back. Both are read when SDL starts; a desktop ignores them.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
+    // The game is laid out for a portrait screen; a phone keeps it upright.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
 
     auto impl = std::make_unique<Impl>();
     impl->options = options;
