@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_rwops.h>
 
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -23,6 +24,11 @@ std::vector<Mounted>& Mounts() {
     static std::vector<Mounted> mounts;
     return mounts;
 }
+// Image workers read from other threads; mounts change on the main thread.
+std::mutex& MountsMutex() {
+    static std::mutex m;
+    return m;
+}
 
 std::string Normal(const fs::path& p) {
     std::string s = p.lexically_normal().generic_string();
@@ -32,6 +38,7 @@ std::string Normal(const fs::path& p) {
 
 // The mounted folder that holds `path`, and the path inside it.
 const MemoryFolder* FindMount(const fs::path& path, std::string& inside) {
+    std::lock_guard lock(MountsMutex());
     if (Mounts().empty()) return nullptr;
     const std::string p = Normal(path);
     for (const Mounted& m : Mounts()) {
@@ -191,11 +198,13 @@ bool MemoryFolder::HasFolder(std::string_view relativePath) const {
 
 void Mount(const fs::path& root, std::shared_ptr<const MemoryFolder> folder) {
     Unmount(root);
+    std::lock_guard lock(MountsMutex());
     Mounts().push_back({Normal(root), std::move(folder)});
 }
 
 void Unmount(const fs::path& root) {
     const std::string r = Normal(root);
+    std::lock_guard lock(MountsMutex());
     std::erase_if(Mounts(), [&](const Mounted& m) { return m.root == r; });
 }
 

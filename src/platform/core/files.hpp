@@ -6,6 +6,7 @@
 //
 // A mounted folder hides whatever lies at its path on disk. Paths are compared as written
 // (lexically normalised), so mount and read with the same form of the path.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -49,15 +50,16 @@ public:
     bool HasFolder(std::string_view relativePath) const;  // "" is the folder itself
     std::size_t Count() const { return files_.size(); }
     // Reads served from this folder so far.
-    std::uint64_t Reads() const { return reads_; }
+    std::uint64_t Reads() const { return reads_.load(); }
 
 private:
     friend SDL_RWops* OpenRWops(const std::filesystem::path&, std::string*);
     std::map<std::string, std::string, std::less<>> files_;
-    mutable std::uint64_t reads_ = 0;
+    mutable std::atomic<std::uint64_t> reads_{0};
 };
 
-// Serves `folder` at `root` until Unmount (or a later Mount at the same root). Main thread.
+// Serves `folder` at `root` until Unmount (or a later Mount at the same root). Reads may come
+// from any thread; a folder must not be changed, or unmounted, while one is under way.
 void Mount(const std::filesystem::path& root, std::shared_ptr<const MemoryFolder> folder);
 void Unmount(const std::filesystem::path& root);
 

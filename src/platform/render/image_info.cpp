@@ -1,5 +1,8 @@
 #include "platform/render/image_info.hpp"
 
+#include "platform/core/files.hpp"
+#include "platform/core/files_rwops.hpp"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -156,12 +159,12 @@ bool MeasureByDecoding(const std::filesystem::path& file, bool svg, ImageInfo& o
                        std::string* why) {
     SDL_Surface* surface = nullptr;
     if (svg) {
-        if (SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb")) {
+        if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
             surface = IMG_LoadSVG_RW(rw);
             SDL_RWclose(rw);
         }
-    } else {
-        surface = IMG_Load(file.string().c_str());
+    } else if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
+        surface = IMG_Load_RW(rw, 1);
     }
     if (!surface) {
         SetError(why, IMG_GetError());
@@ -177,13 +180,13 @@ bool MeasureByDecoding(const std::filesystem::path& file, bool svg, ImageInfo& o
 bool Measure(const std::filesystem::path& file, ImageInfo& out, std::string* why) {
     out = {};
     out.svg = HasSvgExtension(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Through the game's one file reader: a file on disk, in an APK or in a memory folder.
+    std::string text;
+    if (!files::Read(file, text, nullptr)) {
         SetError(why, "cannot open it");
         return false;
     }
     if (out.svg) {
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         float w = 0, h = 0;
         std::string reason;
         if (!ParseSvgSize(text, w, h, &reason)) {
@@ -198,9 +201,7 @@ bool Measure(const std::filesystem::path& file, ImageInfo& out, std::string* why
         out.pixels = {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
         return true;
     }
-    char header[24];
-    in.read(header, sizeof header);
-    if (ParsePngSize(std::string_view(header, static_cast<std::size_t>(in.gcount())), out.pixels)) {
+    if (ParsePngSize(std::string_view(text).substr(0, 24), out.pixels)) {
         out.svgWidth = static_cast<float>(out.pixels.x);
         out.svgHeight = static_cast<float>(out.pixels.y);
         return true;
@@ -276,13 +277,19 @@ Vec2i SvgRasterSize(const ImageInfo& info, float scale) {
 
 bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::string* error) {
     const std::string what = "cannot read image '" + file.string() + "': ";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    const files::Status status = files::Stat(file);
+    if (status.kind != files::Kind::File) {
         SetError(error, what + "no such file");
         return false;
     }
-    const auto modified = std::filesystem::last_write_time(file, ec);
-    const std::uintmax_t length = ec ? 0 : std::filesystem::file_size(file, ec);
+    std::error_code ec;
+    auto modified = std::filesystem::last_write_time(file, ec);
+    if (ec && !std::filesystem::exists(file)) {
+        // Inside an APK or a memory folder: the file never changes while the game runs.
+        modified = {};
+        ec.clear();
+    }
+    const std::uintmax_t length = status.size;
     std::string key = file.lexically_normal().generic_string();
     {
         std::lock_guard<std::mutex> lock(gMutex);

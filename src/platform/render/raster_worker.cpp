@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/files_rwops.hpp"
 #include "platform/render/image_info.hpp"
 
 namespace sf {
@@ -21,12 +22,12 @@ SDL_Surface* RasteriseArt(const std::filesystem::path& file, float scale, std::s
     if (info.svg) {
         // Rasterised once, at its own size times the scale: the width asked for comes from the
         // size read from the file, so it is not rasterised a first time just to learn it.
-        if (SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb")) {
+        if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
             surface = scale == 1.f ? IMG_LoadSVG_RW(rw) : IMG_LoadSizedSVG_RW(rw, SvgRasterWidth(info, scale), 0);
             SDL_RWclose(rw);
         }
-    } else {
-        surface = IMG_Load(file.string().c_str());
+    } else if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
+        surface = IMG_Load_RW(rw, 1);
     }
     if (!surface && error) *error = what + IMG_GetError();
     return surface;

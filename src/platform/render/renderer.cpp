@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/core/files.hpp"
+#include "platform/core/files_rwops.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/image_info.hpp"
 #include "platform/render/sdl_internal.hpp"
@@ -360,17 +362,20 @@ FontId Renderer::LoadFont(const std::filesystem::path& ttf, int pixelSize, std::
                             ")");
         return kNoFont;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(ttf, ec)) {
+    if (!files::IsFile(ttf)) {
         SetError(error, what + "no such file");
         return kNoFont;
     }
     std::string key = ttf.lexically_normal().generic_string() + "@" + std::to_string(pixelSize);
     if (auto found = m.fontByKey.find(key); found != m.fontByKey.end()) return found->second;
 
-    TTF_Font* font = TTF_OpenFont(ttf.string().c_str(), pixelSize);
+    // Through the game's one file reader (a font inside an APK or a memory folder too); the
+    // font closes it.
+    std::string why;
+    SDL_RWops* rw = files::OpenRWops(ttf, &why);
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!font) {
-        SetError(error, what + TTF_GetError());
+        SetError(error, what + (rw ? std::string(TTF_GetError()) : why));
         return kNoFont;
     }
     m.fonts.push_back(font);
