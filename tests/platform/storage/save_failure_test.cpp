@@ -117,6 +117,29 @@ TEST_F(SaveFailure, ADiskThatFillsUpIsReportedOnceAndTheChangesAreWrittenWhenThe
     EXPECT_EQ(reopened->Get("Key199" + std::string(100, 'k')), 199);
 }
 
+// Going to the background asks the store to flush: changes that did not fit are written once
+// there is room, without waiting for another change.
+TEST_F(SaveFailure, AFlushWritesWhatDidNotFitOnceThereIsRoom) {
+    SmallDisk disk(folder_ / "disk", 128 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.why() << ")";
+    const fs::path file = folder_ / "disk" / "progress.db";
+    auto store = SqliteKeyValueStore::Open(file);
+    store->Set("Level", 2);
+    EXPECT_TRUE(store->Flush()) << "nothing to write";
+
+    disk.Fill();
+    store->Set("Level", 3);
+    for (int i = 0; i < 200; ++i) store->Set("Key" + std::to_string(i) + std::string(100, 'k'), i);
+    ASSERT_GT(store->UnsavedChanges(), 0u);
+    EXPECT_FALSE(store->Flush()) << "still no room";
+    EXPECT_GT(store->UnsavedChanges(), 0u);
+
+    disk.Empty();
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(store->UnsavedChanges(), 0u);
+    EXPECT_EQ(SqliteKeyValueStore::Open(file)->Get("Level"), 3);
+}
+
 TEST_F(SaveFailure, ADiskFullFromTheStartLeavesTheStoreInMemoryAndSaysSo) {
     const fs::path file = folder_ / "progress.db";
     std::error_code ec;
