@@ -13,7 +13,7 @@ enum class Key : std::uint8_t {
     Space, Return, Escape, Tab, Backspace,
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     UpArrow, DownArrow, LeftArrow, RightArrow,
-    F1, F2, F3, F4,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Back,  // the phone's back key (Android's AC Back)
     Count
 };

@@ -188,6 +188,11 @@ void Runtime::Frame(float unscaledDelta) {
 void Scenes::Load(int buildIndex) { Runtime::Current()->RequestSceneLoad(buildIndex); }
 int Scenes::Count() { return Runtime::Current()->content().SceneCount(); }
 int Scenes::ActiveBuildIndex() { return Runtime::Current()->ActiveBuildIndex(); }
+void Scenes::Reload() {
+    Runtime* rt = Runtime::Current();
+    rt->content().ForgetFiles();
+    rt->RequestSceneLoad(rt->ActiveBuildIndex());
+}
 bool Developer::Enabled() { return Runtime::Current()->developerMode(); }
 bool Application::InBackground() { return Runtime::Current()->input().inBackground; }
 bool Application::WentToBackground() { return Runtime::Current()->input().wentToBackground; }

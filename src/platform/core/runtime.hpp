@@ -139,6 +139,10 @@ public:
     static void Load(int buildIndex);  // carried out at the end of the frame
     static int Count();                // scenes in the build
     static int ActiveBuildIndex();
+    // Loads the active scene of the build again at the end of the frame, reading its files (the
+    // scene, its prefabs, level maps and tilesets) from disk anew; value assets keep their values.
+    // A file that no longer reads leaves the scene as it is, and the failed load is reported.
+    static void Reload();
 };
 
 // Whether developer tools may be used in this run (the --dev flag).

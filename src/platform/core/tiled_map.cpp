@@ -389,14 +389,14 @@ void Reader::Tilesets(const json& list) {
             std::string error;
             doc = read_(file, &error);
             if (!doc) Fail("the tileset cannot be read: " + error);
-            set.where = file;
+            set.where = "the tileset '" + file + "'";
         } else {
             set.where = "the tileset '" + TextOf(*this, entry, "name", "a tileset") + "' in the map";
         }
         const json& ts = *doc;
-        if (!ts.is_object()) throw MapError(set.where + ": expected a tileset (an object), found " + Shown(ts));
+        if (!ts.is_object()) Fail(set.where + ": expected a tileset (an object), found " + Shown(ts));
         if (Member(ts, "image"))
-            throw MapError(set.where + ": the tileset is one image cut into tiles; the game draws whole images, so "
+            Fail(set.where + ": the tileset is one image cut into tiles; the game draws whole images, so "
                                        "levels use a collection of images (Tiled: New Tileset > Collection of Images)");
         const std::string align = TextOf(*this, ts, "objectalignment", set.where);
         static const std::map<std::string, std::array<double, 2>> kAlign = {
@@ -404,27 +404,27 @@ void Reader::Tilesets(const json& list) {
             {"top", {0.5, 0}},   {"topright", {1, 0}},    {"left", {0, 0.5}},     {"center", {0.5, 0.5}},
             {"right", {1, 0.5}}, {"bottom", {0.5, 1}},    {"bottomright", {1, 1}}};
         auto a = kAlign.find(align);
-        if (a == kAlign.end()) throw MapError(set.where + ": objectalignment \"" + align + "\" is not one Tiled writes");
+        if (a == kAlign.end()) Fail(set.where + ": objectalignment \"" + align + "\" is not one Tiled writes");
         set.alignX = a->second[0];
         set.alignY = a->second[1];
         if (const json* tiles = Member(ts, "tiles")) {
-            if (!tiles->is_array()) throw MapError(set.where + ": 'tiles' must be a list");
+            if (!tiles->is_array()) Fail(set.where + ": 'tiles' must be a list");
             for (const json& t : *tiles) {
                 if (!t.is_object() || !Member(t, "id") || !t["id"].is_number_integer())
-                    throw MapError(set.where + ": every tile needs a whole-number 'id'");
+                    Fail(set.where + ": every tile needs a whole-number 'id'");
                 const std::int64_t id = t["id"].get<std::int64_t>();
                 const std::string where = set.where + ": tile " + std::to_string(id);
                 Tile tile;
                 tile.cls = ClassOf(*this, t, where);
                 const std::string image = TextOf(*this, t, "image", where);
-                if (image.empty()) throw MapError(where + ": the tile has no image");
+                if (image.empty()) Fail(where + ": the tile has no image");
                 std::string problem;
                 tile.image = ContentPathOf(file, image, &problem);
-                if (tile.image.empty()) throw MapError(where + ": the image '" + image + "' " + problem);
+                if (tile.image.empty()) Fail(where + ": the image '" + image + "' " + problem);
                 tile.width = NumberOf(*this, t, "imagewidth", where, 0);
                 tile.height = NumberOf(*this, t, "imageheight", where, 0);
                 if (!(tile.width > 0) || !(tile.height > 0))
-                    throw MapError(where + ": the tile needs its image's size ('imagewidth' and 'imageheight')");
+                    Fail(where + ": the tile needs its image's size ('imagewidth' and 'imageheight')");
                 if (const json* props = Member(t, "properties")) tile.properties = props;
                 set.tiles[id] = tile;
             }
@@ -477,10 +477,10 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
     const json* id = Member(o, "id");
     if (!id || !id->is_number_integer()) Fail("layer '" + layer + "': an object has no whole-number 'id'");
     p.id = id->get<std::int64_t>();
-    const std::string where = map_ + ": object " + std::to_string(p.id);
+    const std::string where = "object " + std::to_string(p.id);
     auto text = [&](const char* key) {
         const json* v = Member(o, key);
-        if (v && !v->is_string()) throw MapError(where + ": '" + key + "' must be a text, not " + Shown(*v));
+        if (v && !v->is_string()) Fail(where + ": '" + key + "' must be a text, not " + Shown(*v));
         return v ? v->get<std::string>() : std::string();
     };
     p.name = text("name");
@@ -588,7 +588,9 @@ void Reader::Properties(const Placed& p, const ClassDef& def) {
                 Fail(p, "property '" + name + "': a " + p.cls + " has no such property (" +
                             (known.empty() ? "it has none" : "it has " + known) + ")");
             }
-            const std::string type = TextOf(*this, prop, "type", Where(p) + ": property '" + name + "'");
+            const json* typeNode = Member(prop, "type");
+            if (typeNode && !typeNode->is_string()) Fail(p, "property '" + name + "': its type must be a text");
+            const std::string type = typeNode ? typeNode->get<std::string>() : "";
             const json* value = Member(prop, "value");
             if (!value || !TypeMatches(info->type, type, *value))
                 Fail(p, "property '" + name + "': expected " + Article(info->type) + " " + TypeName(info->type) +

@@ -27,7 +27,7 @@ Key KeyFromSdl(SDL_Keycode code) {
     if (code >= SDLK_0 && code <= SDLK_9) {
         return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
     }
-    if (code >= SDLK_F1 && code <= SDLK_F4) {
+    if (code >= SDLK_F1 && code <= SDLK_F12) {
         return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
     }
     switch (code) {

@@ -201,7 +201,7 @@ TEST_F(EventTranslation, KeysReportFirstPressAndReleaseOnly) {
     PushKey(SDL_KEYDOWN, SDLK_a, 1);  // held-key repeat
     PushKey(SDL_KEYUP, SDLK_a);
     PushKey(SDL_KEYDOWN, SDLK_PRINTSCREEN);  // not a game key
-    PushKey(SDL_KEYDOWN, SDLK_F5);           // beyond the function keys the game knows
+    PushKey(SDL_KEYDOWN, SDLK_F13);          // beyond the function keys the game knows
     auto events = Poll();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].type, Type::KeyDown);
@@ -228,6 +228,7 @@ TEST_F(EventTranslation, ReportedKeysCarryTheNamesSettingsUse) {
         {SDLK_UP, "UpArrow"},    {SDLK_DOWN, "DownArrow"},
         {SDLK_LEFT, "LeftArrow"}, {SDLK_RIGHT, "RightArrow"},
         {SDLK_F1, "F1"},         {SDLK_F4, "F4"},
+        {SDLK_F5, "F5"},         {SDLK_F12, "F12"},
         {SDLK_AC_BACK, "Back"},
     };
     for (const Case& c : cases) PushKey(SDL_KEYDOWN, c.sdl);
