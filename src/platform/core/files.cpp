@@ -118,6 +118,8 @@ Status Stat(const fs::path& path) {
             const Sint64 size = SDL_RWsize(rw);
             s.size = size > 0 ? static_cast<std::uintmax_t>(size) : 0;
             SDL_RWclose(rw);
+        } else {
+            SDL_ClearError();  // not there at all: no stale message for the next SDL call
         }
     }
     return s;
