@@ -3,6 +3,7 @@
 // unchanged (the export loads in the game as the same level), and in developer mode F5 reads an
 // edited map from disk without restarting.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "flow/pref_keys.hpp"
@@ -42,25 +42,29 @@ Json ReadJson(const fs::path& file) {
 
 // A copy of the shipped content that a test may change; removed when the test ends.
 class ContentCopy {
-public:
+  public:
     ContentCopy() {
         static int n = 0;
-        root_ = fs::temp_directory_path() / ("springfoot-maps-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        root_ = fs::temp_directory_path() /
+                ("springfoot-maps-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
         fs::remove_all(root_);
         fs::copy(kContent, root_, fs::copy_options::recursive);
     }
     ~ContentCopy() { fs::remove_all(root_); }
     const fs::path& path() const { return root_; }
-    fs::path Map(int level) const { return root_ / "levels" / ("level" + std::to_string(level) + ".tmj"); }
+    fs::path Map(int level) const {
+        return root_ / "levels" / ("level" + std::to_string(level) + ".tmj");
+    }
 
-private:
+  private:
     fs::path root_;
 };
 
 TEST(TiledProject, DeclaresEveryClassAMapMayUseWithTheGamesPropertiesAndDefaults) {
     const Json project = ReadJson(kContent / "levels/springfoot.tiled-project");
     ASSERT_TRUE(project["objectTypesFile"].is_string());
-    const Json types = ReadJson(kContent / "levels" / project["objectTypesFile"].get<std::string>());
+    const Json types =
+        ReadJson(kContent / "levels" / project["objectTypesFile"].get<std::string>());
     ASSERT_TRUE(types.is_array());
     std::vector<std::string> declared, read;
     for (const Json& t : types) declared.push_back(t["name"]);
@@ -87,13 +91,16 @@ TEST(TiledProject, DeclaresEveryClassAMapMayUseWithTheGamesPropertiesAndDefaults
 
 TEST(TiledTileset, EveryTileIsAClassOfTheGameDrawnWithItsArtAtTheGamesSize) {
     const Json set = ReadJson(kContent / "levels/springfoot.tsj");
-    EXPECT_EQ(set["objectalignment"], "center");  // a tile object's x, y is its centre, as in the game
+    EXPECT_EQ(set["objectalignment"],
+              "center");  // a tile object's x, y is its centre, as in the game
     ASSERT_FALSE(set["tiles"].empty());
     std::vector<std::string> classes;
     for (const tiled_map::ClassInfo& c : tiled_map::Classes()) classes.push_back(c.name);
     for (const Json& tile : set["tiles"]) {
         const std::string image = tile["image"];
-        EXPECT_NE(std::find(classes.begin(), classes.end(), tile["type"].get<std::string>()), classes.end()) << image;
+        EXPECT_NE(std::find(classes.begin(), classes.end(), tile["type"].get<std::string>()),
+                  classes.end())
+            << image;
         const fs::path file = kContent / "levels" / image;
         ASSERT_TRUE(fs::is_regular_file(file)) << image;
         std::ifstream in(file);
@@ -101,7 +108,9 @@ TEST(TiledTileset, EveryTileIsAClassOfTheGameDrawnWithItsArtAtTheGamesSize) {
         text << in.rdbuf();
         std::smatch m;
         const std::string svg = text.str();
-        ASSERT_TRUE(std::regex_search(svg, m, std::regex(R"re(<svg[^>]*width="(\d+)"[^>]*height="(\d+)")re"))) << image;
+        ASSERT_TRUE(std::regex_search(
+            svg, m, std::regex(R"re(<svg[^>]*width="(\d+)"[^>]*height="(\d+)")re")))
+            << image;
         EXPECT_EQ(tile["imagewidth"], std::stoi(m[1])) << image;
         EXPECT_EQ(tile["imageheight"], std::stoi(m[2])) << image;
     }
@@ -113,7 +122,8 @@ std::string FindTiled() {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((fs::path(dir) / "tiled").c_str(), X_OK) == 0) return (fs::path(dir) / "tiled").string();
+        if (!dir.empty() && ::access((fs::path(dir) / "tiled").c_str(), X_OK) == 0)
+            return (fs::path(dir) / "tiled").string();
     return {};
 }
 
@@ -122,7 +132,9 @@ std::string Bits(float f) {
     std::memcpy(&u, &f, sizeof u);
     return std::to_string(u);
 }
-std::string Bits(const Vector3& v) { return Bits(v.x) + " " + Bits(v.y) + " " + Bits(v.z); }
+std::string Bits(const Vector3& v) {
+    return Bits(v.x) + " " + Bits(v.y) + " " + Bits(v.z);
+}
 
 // Every object of the ten levels as the game built it: id, pose and what physics and drawing get.
 std::vector<std::string> LevelObjects(const fs::path& content) {
@@ -136,13 +148,15 @@ std::vector<std::string> LevelObjects(const fs::path& content) {
         const std::string& id = o->contentId();
         if (id.rfind("level", 0) != 0 || id.find('/') == std::string::npos) continue;
         const Transform& t = o->transform();
-        std::string d = id + " " + o->name() + " " + o->tag() + " " + std::to_string(o->layer()) + " p " +
-                        Bits(t.position()) + " r " + Bits(t.localRotation().z) + " " + Bits(t.localRotation().w) +
-                        " s " + Bits(t.localScale());
+        std::string d = id + " " + o->name() + " " + o->tag() + " " + std::to_string(o->layer()) +
+                        " p " + Bits(t.position()) + " r " + Bits(t.localRotation().z) + " " +
+                        Bits(t.localRotation().w) + " s " + Bits(t.localScale());
         for (auto& c : o->components()) {
             d += " | " + RegisteredName(typeid(*c));
-            if (auto* box = dynamic_cast<BoxCollider*>(c.get())) d += " " + Bits(box->size) + " " + Bits(box->center);
-            if (auto* circle = dynamic_cast<SphereCollider*>(c.get())) d += " " + Bits(circle->radius);
+            if (auto* box = dynamic_cast<BoxCollider*>(c.get()))
+                d += " " + Bits(box->size) + " " + Bits(box->center);
+            if (auto* circle = dynamic_cast<SphereCollider*>(c.get()))
+                d += " " + Bits(circle->radius);
             if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get())) d += " " + sprite->sprite;
         }
         out.push_back(d);
@@ -152,20 +166,23 @@ std::vector<std::string> LevelObjects(const fs::path& content) {
 
 TEST(TiledExport, TiledOpensEveryShippedMapAndWritesItBackUnchangedAndTheGameLoadsTheExport) {
     const std::string tiled = FindTiled();
-    if (tiled.empty()) GTEST_SKIP() << "tiled is not installed (scripts/setup installs it from deps/debian.txt)";
+    if (tiled.empty())
+        GTEST_SKIP() << "tiled is not installed (scripts/setup installs it from deps/debian.txt)";
     ContentCopy copy;
     const fs::path home = copy.path() / "tiled-home";
     fs::create_directories(home / "run");
     fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
     for (int level = 0; level < 10; ++level) {
         const fs::path map = copy.Map(level);
-        const fs::path exported = map.parent_path() / ("level" + std::to_string(level) + ".export.tmj");
+        const fs::path exported =
+            map.parent_path() / ("level" + std::to_string(level) + ".export.tmj");
         const fs::path log = home / "tiled.log";
         // Headless: Qt's offscreen platform, Tiled's settings kept out of the user's home.
-        const std::string command = "env QT_QPA_PLATFORM=offscreen HOME='" + home.string() + "' XDG_CONFIG_HOME='" +
-                                    home.string() + "' XDG_RUNTIME_DIR='" + (home / "run").string() + "' '" + tiled +
-                                    "' --export-map json '" + map.string() + "' '" + exported.string() + "' >'" +
-                                    log.string() + "' 2>&1";
+        const std::string command = "env QT_QPA_PLATFORM=offscreen HOME='" + home.string() +
+                                    "' XDG_CONFIG_HOME='" + home.string() + "' XDG_RUNTIME_DIR='" +
+                                    (home / "run").string() + "' '" + tiled +
+                                    "' --export-map json '" + map.string() + "' '" +
+                                    exported.string() + "' >'" + log.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(log);
         std::stringstream said;
@@ -189,7 +206,7 @@ TEST(TiledExport, TiledOpensEveryShippedMapAndWritesItBackUnchangedAndTheGameLoa
 // ---- Reloading a map in developer mode -----------------------------------------------------------
 
 class MapReload : public ::testing::Test, public GameFixture {
-public:
+  public:
     ContentCopy copy;
 
     bool Start(int savedLevel, bool developer, std::string* error) {
@@ -258,7 +275,8 @@ TEST_F(MapReload, AMapSavedWithAFaultKeepsTheLevelAndSaysWhatIsWrong) {
     Press(Key::F5);
     EXPECT_EQ(rt.SceneLoads(), loads);
     EXPECT_EQ(rt.FailedSceneLoads(), 1u);
-    EXPECT_NE(rt.FirstSceneLoadError().find("levels/level3.tmj: object 1 'ground0' (Trampoline): the class 'Trampoline'"),
+    EXPECT_NE(rt.FirstSceneLoadError().find(
+                  "levels/level3.tmj: object 1 'ground0' (Trampoline): the class 'Trampoline'"),
               std::string::npos)
         << rt.FirstSceneLoadError();
     EXPECT_FLOAT_EQ(X("level3/plat0"), 22.f);  // still playing the level as it was

@@ -23,16 +23,21 @@ struct MapError : std::runtime_error {
 // A value as a message shows it: its kind, and a short text or number as written.
 std::string Shown(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "nothing";
-        case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+        case json::value_t::null:
+            return "nothing";
+        case json::value_t::boolean:
+            return j.get<bool>() ? "true" : "false";
         case json::value_t::string: {
             const std::string& text = j.get_ref<const std::string&>();
             if (text.size() > 40) return "the text \"" + text.substr(0, 37) + "...\"";
             return "the text \"" + text + "\"";
         }
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "the number " + j.dump();
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "the number " + j.dump();
     }
 }
 
@@ -50,14 +55,22 @@ enum Shape : unsigned {
 
 const char* ShapeName(unsigned s) {
     switch (s) {
-        case kRectangle: return "a rectangle";
-        case kEllipse: return "an ellipse";
-        case kPoint: return "a point";
-        case kPolygon: return "a polygon";
-        case kPolyline: return "a polyline";
-        case kTile: return "a tile";
-        case kText: return "a text";
-        default: return "a shape";
+        case kRectangle:
+            return "a rectangle";
+        case kEllipse:
+            return "an ellipse";
+        case kPoint:
+            return "a point";
+        case kPolygon:
+            return "a polygon";
+        case kPolyline:
+            return "a polyline";
+        case kTile:
+            return "a tile";
+        case kText:
+            return "a text";
+        default:
+            return "a shape";
     }
 }
 
@@ -81,7 +94,7 @@ struct Tile {
 
 struct Tileset {
     std::int64_t firstGid = 0;
-    std::string where;      // for messages: the tileset file, or "the tileset 'name' in the map"
+    std::string where;  // for messages: the tileset file, or "the tileset 'name' in the map"
     double alignX = 0, alignY = 1;  // the origin of its tile objects, as a fraction of the box
     std::map<std::int64_t, Tile> tiles;
 };
@@ -105,8 +118,12 @@ struct Placed {
 constexpr double kPpm = kPixelsPerMetre;
 
 // Map pixels to metres; y turned upward. Adding 0 turns -0 into 0, as a number written by hand.
-double MetresX(double px) { return px / kPpm + 0.0; }
-double MetresY(double py) { return -py / kPpm + 0.0; }
+double MetresX(double px) {
+    return px / kPpm + 0.0;
+}
+double MetresY(double py) {
+    return -py / kPpm + 0.0;
+}
 
 // A clockwise turn in Tiled as a counter-clockwise turn in the game, in (-180, 180].
 double GameAngle(double clockwise) {
@@ -155,8 +172,8 @@ using Build = void (*)(Reader&, const Placed&, const ClassDef&);
 struct ClassDef {
     ClassInfo info;
     unsigned shapes;
-    Sprite sprite;        // drawn for a shape other than a tile (a tile draws its own image)
-    const char* colour;   // polygons and circles are flat shapes of this colour
+    Sprite sprite;       // drawn for a shape other than a tile (a tile draws its own image)
+    const char* colour;  // polygons and circles are flat shapes of this colour
     Build build;
 };
 
@@ -178,7 +195,8 @@ std::string ClassNames() {
 
 // `relative` read from the file `base` (a content path), as a content path; empty with *problem
 // set when it leaves the content folder.
-std::string ContentPathOf(const std::string& base, const std::string& relative, std::string* problem) {
+std::string ContentPathOf(const std::string& base, const std::string& relative,
+                          std::string* problem) {
     if (relative.empty()) {
         *problem = "is empty";
         return {};
@@ -189,7 +207,8 @@ std::string ContentPathOf(const std::string& base, const std::string& relative, 
     }
     std::vector<std::string> parts;
     const std::size_t slash = base.rfind('/');
-    std::string joined = slash == std::string::npos ? relative : base.substr(0, slash + 1) + relative;
+    std::string joined =
+        slash == std::string::npos ? relative : base.substr(0, slash + 1) + relative;
     for (std::size_t at = 0; at <= joined.size();) {
         std::size_t next = joined.find('/', at);
         if (next == std::string::npos) next = joined.size();
@@ -218,14 +237,16 @@ std::string ContentPathOf(const std::string& base, const std::string& relative, 
 // ---- The reader ----------------------------------------------------------------------------------
 
 class Reader {
-public:
+  public:
     Reader(const std::string& mapPath, const ReadJson& read) : map_(mapPath), read_(read) {}
 
     json Read(const json& map);
 
     // Messages.
     [[noreturn]] void Fail(const std::string& what) const { throw MapError(map_ + ": " + what); }
-    [[noreturn]] void Fail(const Placed& p, const std::string& what) const { throw MapError(Where(p) + ": " + what); }
+    [[noreturn]] void Fail(const Placed& p, const std::string& what) const {
+        throw MapError(Where(p) + ": " + what);
+    }
     std::string Where(const Placed& p) const {
         std::string w = map_ + ": object " + std::to_string(p.id);
         if (!p.name.empty()) w += " '" + p.name + "'";
@@ -241,7 +262,9 @@ public:
     std::int64_t Int(const Placed& p, const ClassDef& def, const std::string& name) {
         return Property(p, def, name).get<std::int64_t>();
     }
-    bool Bool(const Placed& p, const ClassDef& def, const std::string& name) { return Property(p, def, name).get<bool>(); }
+    bool Bool(const Placed& p, const ClassDef& def, const std::string& name) {
+        return Property(p, def, name).get<bool>();
+    }
     std::string Colour(const Placed& p, const ClassDef& def, const std::string& name);
 
     // Level objects.
@@ -250,23 +273,28 @@ public:
         children_.push_back(std::move(object));
         return children_.back();
     }
-    std::string IdOf(const Placed& p) const { return p.name.empty() ? p.cls + "#" + std::to_string(p.id) : p.name; }
-    std::vector<std::array<double, 2>> PolygonMetres(const Placed& p);  // checked as physics takes it
+    std::string IdOf(const Placed& p) const {
+        return p.name.empty() ? p.cls + "#" + std::to_string(p.id) : p.name;
+    }
+    // A polygon's points in metres, checked as the physics engine takes them.
+    std::vector<std::array<double, 2>> PolygonMetres(const Placed& p);
     Sprite SpriteOf(const Placed& p, const ClassDef& def) const {
         if (p.tile) return {p.tile->image.c_str(), p.tile->width, p.tile->height};
         return def.sprite;
     }
     void NeedSize(const Placed& p) {
         if (!(p.width > 0) || !(p.height > 0))
-            Fail(p, "it has no size (width " + json_read::Number(p.width) + ", height " + json_read::Number(p.height) +
-                        " px): give it a width and a height");
+            Fail(p, "it has no size (width " + json_read::Number(p.width) + ", height " +
+                        json_read::Number(p.height) + " px): give it a width and a height");
     }
     void NoTurn(const Placed& p) {
-        if (std::fmod(p.rotation, 360.0) != 0) Fail(p, "rotation: it cannot be turned (it is turned " + json_read::Number(p.rotation) + " degrees)");
+        if (std::fmod(p.rotation, 360.0) != 0)
+            Fail(p, "rotation: it cannot be turned (it is turned " + json_read::Number(p.rotation) +
+                        " degrees)");
     }
     void Count(const Placed& p, const char* what) { counts_[what].push_back(p.id); }
 
-private:
+  private:
     void Tilesets(const json& list);
     void Layers(const json& layers, double offsetX, double offsetY, const std::string& parent);
     void ObjectOf(const json& o, double offsetX, double offsetY, const std::string& layer);
@@ -277,17 +305,21 @@ private:
     const ReadJson& read_;
     std::vector<Tileset> tilesets_;
     json children_ = json::array();
-    std::map<std::string, std::int64_t> ids_;                       // content id -> Tiled id
-    std::map<std::string, std::vector<std::int64_t>> counts_;       // one-per-level objects
+    std::map<std::string, std::int64_t> ids_;                  // content id -> Tiled id
+    std::map<std::string, std::vector<std::int64_t>> counts_;  // one-per-level objects
 };
+
+bool EndsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
 
 const json* Member(const json& o, const char* key) {
     auto it = o.find(key);
     return it == o.end() ? nullptr : &*it;
 }
 
-double NumberOf(const Reader& r, const json& o, const char* key, const std::string& where, double fallback,
-                bool required = false) {
+double NumberOf(const Reader& r, const json& o, const char* key, const std::string& where,
+                double fallback, bool required = false) {
     const json* v = Member(o, key);
     if (!v) {
         if (required) r.Fail(where + ": '" + key + "' is missing");
@@ -313,9 +345,11 @@ std::string ClassOf(const Reader& r, const json& o, const std::string& where) {
 json Reader::Read(const json& map) {
     if (!map.is_object()) Fail("expected a Tiled map (an object), found " + Shown(map));
     if (const json* t = Member(map, "type"); t && *t != "map")
-        Fail("expected a Tiled map, found \"type\": " + Shown(*t) + " (a tileset or another file?)");
+        Fail("expected a Tiled map, found \"type\": " + Shown(*t) +
+             " (a tileset or another file?)");
     if (std::string o = TextOf(*this, map, "orientation", "the map"); o != "orthogonal")
-        Fail("orientation: the map is " + (o.empty() ? std::string("of no orientation") : "\"" + o + "\"") +
+        Fail("orientation: the map is " +
+             (o.empty() ? std::string("of no orientation") : "\"" + o + "\"") +
              "; levels are orthogonal maps");
 
     // The scale, stated by the map.
@@ -323,18 +357,23 @@ json Reader::Read(const json& map) {
     if (const json* props = Member(map, "properties")) {
         if (!props->is_array()) Fail("the map's properties must be a list, not " + Shown(*props));
         for (const json& prop : *props) {
-            if (!prop.is_object()) Fail("a property of the map must be an object, not " + Shown(prop));
+            if (!prop.is_object())
+                Fail("a property of the map must be an object, not " + Shown(prop));
             const std::string name = TextOf(*this, prop, "name", "a property of the map");
             if (name != "pixelsPerMetre")
-                Fail("the map's property '" + name + "' is not known (a map has one property, pixelsPerMetre)");
-            const std::string type = TextOf(*this, prop, "type", "the map's property pixelsPerMetre");
+                Fail("the map's property '" + name +
+                     "' is not known (a map has one property, pixelsPerMetre)");
+            const std::string type =
+                TextOf(*this, prop, "type", "the map's property pixelsPerMetre");
             const json* v = Member(prop, "value");
             if (type != "int" || !v || !v->is_number_integer())
                 Fail("property 'pixelsPerMetre': expected an int, found " +
-                     (type.empty() ? std::string("a string") : "a " + type) + (v ? " of " + Shown(*v) : ""));
+                     (type.empty() ? std::string("a string") : "a " + type) +
+                     (v ? " of " + Shown(*v) : ""));
             if (v->get<std::int64_t>() != kPixelsPerMetre)
-                Fail("property 'pixelsPerMetre': the map says " + v->dump() + ", but every map is drawn at " +
-                     std::to_string(kPixelsPerMetre) + " px per metre, the scale of the game's art");
+                Fail("property 'pixelsPerMetre': the map says " + v->dump() +
+                     ", but every map is drawn at " + std::to_string(kPixelsPerMetre) +
+                     " px per metre, the scale of the game's art");
             scale = true;
         }
     }
@@ -353,18 +392,21 @@ json Reader::Read(const json& map) {
         if (ids.size() > 1) {
             std::string list;
             for (std::size_t i = 0; i < ids.size(); ++i)
-                list += (i == 0 ? "" : (i + 1 == ids.size() ? " and " : ", ")) + std::to_string(ids[i]);
-            Fail(std::string("the map has ") + std::to_string(ids.size()) + " " + what + " objects (ids " + list +
-                 "): a level has one");
+                list +=
+                    (i == 0 ? "" : (i + 1 == ids.size() ? " and " : ", ")) + std::to_string(ids[i]);
+            Fail(std::string("the map has ") + std::to_string(ids.size()) + " " + what +
+                 " objects (ids " + list + "): a level has one");
         }
     };
     one("Spawn", "place a Spawn (a point, or the body's tile) where the body starts");
-    one("Finish", "place a Finish (the flag's tile) and set its levelId to the next level's number");
+    one("Finish",
+        "place a Finish (the flag's tile) and set its levelId to the next level's number");
     one("CameraBounds", "draw a CameraBounds rectangle: the area the camera's centre keeps inside");
 
     std::string stem = map_.substr(map_.rfind('/') + 1);
     stem = stem.substr(0, stem.rfind('.'));
-    if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+    if (!stem.empty())
+        stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
     return json{{"object", {{"name", stem}, {"children", std::move(children_)}}}};
 }
 
@@ -380,31 +422,38 @@ void Reader::Tilesets(const json& list) {
         const json* doc = &entry;
         std::string file = map_;  // the file its image paths are relative to
         if (const json* source = Member(entry, "source")) {
-            if (!source->is_string()) Fail("a tileset's 'source' must be a path, not " + Shown(*source));
+            if (!source->is_string())
+                Fail("a tileset's 'source' must be a path, not " + Shown(*source));
             std::string problem;
             file = ContentPathOf(map_, source->get<std::string>(), &problem);
             if (file.empty()) Fail("the tileset '" + source->get<std::string>() + "' " + problem);
-            if (file.size() < 4 || (file.compare(file.size() - 4, 4, ".tsj") != 0 && file.compare(file.size() - 5, 5, ".json") != 0))
-                Fail("the tileset '" + file + "' is not a JSON tileset: save it as a .tsj (Tiled: File > Export As)");
+            if (!EndsWith(file, ".tsj") && !EndsWith(file, ".json"))
+                Fail("the tileset '" + file +
+                     "' is not a JSON tileset: save it as a .tsj (Tiled: File > Export As)");
             std::string error;
             doc = read_(file, &error);
             if (!doc) Fail("the tileset cannot be read: " + error);
             set.where = "the tileset '" + file + "'";
         } else {
-            set.where = "the tileset '" + TextOf(*this, entry, "name", "a tileset") + "' in the map";
+            set.where =
+                "the tileset '" + TextOf(*this, entry, "name", "a tileset") + "' in the map";
         }
         const json& ts = *doc;
-        if (!ts.is_object()) Fail(set.where + ": expected a tileset (an object), found " + Shown(ts));
+        if (!ts.is_object())
+            Fail(set.where + ": expected a tileset (an object), found " + Shown(ts));
         if (Member(ts, "image"))
-            Fail(set.where + ": the tileset is one image cut into tiles; the game draws whole images, so "
-                                       "levels use a collection of images (Tiled: New Tileset > Collection of Images)");
+            Fail(set.where +
+                 ": the tileset is one image cut into tiles; the game draws whole images, so "
+                 "levels use a collection of images (Tiled: New Tileset > Collection of Images)");
         const std::string align = TextOf(*this, ts, "objectalignment", set.where);
         static const std::map<std::string, std::array<double, 2>> kAlign = {
-            {"", {0, 1}},        {"unspecified", {0, 1}}, {"bottomleft", {0, 1}}, {"topleft", {0, 0}},
-            {"top", {0.5, 0}},   {"topright", {1, 0}},    {"left", {0, 0.5}},     {"center", {0.5, 0.5}},
-            {"right", {1, 0.5}}, {"bottom", {0.5, 1}},    {"bottomright", {1, 1}}};
+            {"", {0, 1}},         {"unspecified", {0, 1}}, {"bottomleft", {0, 1}},
+            {"topleft", {0, 0}},  {"top", {0.5, 0}},       {"topright", {1, 0}},
+            {"left", {0, 0.5}},   {"center", {0.5, 0.5}},  {"right", {1, 0.5}},
+            {"bottom", {0.5, 1}}, {"bottomright", {1, 1}}};
         auto a = kAlign.find(align);
-        if (a == kAlign.end()) Fail(set.where + ": objectalignment \"" + align + "\" is not one Tiled writes");
+        if (a == kAlign.end())
+            Fail(set.where + ": objectalignment \"" + align + "\" is not one Tiled writes");
         set.alignX = a->second[0];
         set.alignY = a->second[1];
         if (const json* tiles = Member(ts, "tiles")) {
@@ -424,14 +473,16 @@ void Reader::Tilesets(const json& list) {
                 tile.width = NumberOf(*this, t, "imagewidth", where, 0);
                 tile.height = NumberOf(*this, t, "imageheight", where, 0);
                 if (!(tile.width > 0) || !(tile.height > 0))
-                    Fail(where + ": the tile needs its image's size ('imagewidth' and 'imageheight')");
+                    Fail(where +
+                         ": the tile needs its image's size ('imagewidth' and 'imageheight')");
                 if (const json* props = Member(t, "properties")) tile.properties = props;
                 set.tiles[id] = tile;
             }
         }
         tilesets_.push_back(std::move(set));
     }
-    std::sort(tilesets_.begin(), tilesets_.end(), [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
+    std::sort(tilesets_.begin(), tilesets_.end(),
+              [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
 }
 
 const Tileset* Reader::TilesetOf(std::int64_t gid) const {
@@ -462,9 +513,12 @@ void Reader::Layers(const json& layers, double offsetX, double offsetY, const st
         } else if (type == "imagelayer") {
             continue;  // a picture to trace over while drawing; not part of the level
         } else if (type == "tilelayer") {
-            Fail(where + " is a tile layer: levels are drawn with objects, so remove it or use an object layer");
+            Fail(where +
+                 " is a tile layer: levels are drawn with objects, so remove it or use an object "
+                 "layer");
         } else {
-            Fail(where + ": a layer of type " + (type.empty() ? std::string("(none)") : "\"" + type + "\"") +
+            Fail(where + ": a layer of type " +
+                 (type.empty() ? std::string("(none)") : "\"" + type + "\"") +
                  " is not one Tiled writes");
         }
     }
@@ -475,7 +529,8 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
     Placed p;
     p.node = &o;
     const json* id = Member(o, "id");
-    if (!id || !id->is_number_integer()) Fail("layer '" + layer + "': an object has no whole-number 'id'");
+    if (!id || !id->is_number_integer())
+        Fail("layer '" + layer + "': an object has no whole-number 'id'");
     p.id = id->get<std::int64_t>();
     const std::string where = "object " + std::to_string(p.id);
     auto text = [&](const char* key) {
@@ -487,7 +542,9 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
     p.cls = text("class");
     if (p.cls.empty()) p.cls = text("type");
     if (Member(o, "template"))
-        Fail(p, "it is an instance of a template, which the game does not read: detach it (Tiled: right-click > Detach)");
+        Fail(p,
+             "it is an instance of a template, which the game does not read: detach it (Tiled: "
+             "right-click > Detach)");
     auto number = [&](const char* key, bool required) {
         const json* v = Member(o, key);
         if (!v) {
@@ -508,14 +565,18 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
         if (!gid->is_number_integer() || gid->get<std::int64_t>() < 1)
             Fail(p, "gid: expected a tile number, found " + Shown(*gid));
         const std::uint64_t raw = gid->get<std::uint64_t>();
-        constexpr std::uint64_t kFlipH = 0x80000000u, kFlipV = 0x40000000u, kFlipD = 0x20000000u, kHex = 0x10000000u;
-        if (raw & (kFlipD | kHex)) Fail(p, "it is flipped diagonally, which a tile object cannot be in the game");
+        constexpr std::uint64_t kFlipH = 0x80000000u, kFlipV = 0x40000000u, kFlipD = 0x20000000u,
+                                kHex = 0x10000000u;
+        if (raw & (kFlipD | kHex))
+            Fail(p, "it is flipped diagonally, which a tile object cannot be in the game");
         const std::int64_t number = static_cast<std::int64_t>(raw & 0x0fffffffu);
         p.tileset = TilesetOf(number);
-        if (!p.tileset) Fail(p, "gid: tile " + std::to_string(number) + " is in none of the map's tilesets");
+        if (!p.tileset)
+            Fail(p, "gid: tile " + std::to_string(number) + " is in none of the map's tilesets");
         auto t = p.tileset->tiles.find(number - p.tileset->firstGid);
         if (t == p.tileset->tiles.end())
-            Fail(p, "gid: " + p.tileset->where + " has no tile " + std::to_string(number - p.tileset->firstGid));
+            Fail(p, "gid: " + p.tileset->where + " has no tile " +
+                        std::to_string(number - p.tileset->firstGid));
         p.tile = &t->second;
         p.shape = kTile;
         // A flip mirrors the image inside its box. Mirrored up and down is mirrored across and
@@ -531,7 +592,8 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
         p.shape = kPolygon;
         if (!poly->is_array()) Fail(p, "polygon: expected a list of points, found " + Shown(*poly));
         for (const json& pt : *poly) {
-            if (!pt.is_object() || !Member(pt, "x") || !Member(pt, "y") || !pt["x"].is_number() || !pt["y"].is_number())
+            if (!pt.is_object() || !Member(pt, "x") || !Member(pt, "y") || !pt["x"].is_number() ||
+                !pt["y"].is_number())
                 Fail(p, "polygon: every point needs a number 'x' and 'y'");
             p.points.push_back({pt["x"].get<double>(), pt["y"].get<double>()});
         }
@@ -542,13 +604,15 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
     }
 
     if (p.cls.empty())
-        Fail(p, "it has no class: set its Type (Class from Tiled 1.9 on) to one of " + ClassNames());
+        Fail(p,
+             "it has no class: set its Type (Class from Tiled 1.9 on) to one of " + ClassNames());
     const ClassDef* def = FindDef(p.cls);
     if (!def) Fail(p, "the class '" + p.cls + "' is not one the game knows (" + ClassNames() + ")");
     if (!(def->shapes & p.shape)) {
         std::string hint;
         if (p.shape == kPolyline) hint = ": a polyline encloses nothing, draw a polygon";
-        Fail(p, std::string("it is ") + ShapeName(p.shape) + ", but a " + p.cls + " is " + ShapeList(def->shapes) + hint);
+        Fail(p, std::string("it is ") + ShapeName(p.shape) + ", but a " + p.cls + " is " +
+                    ShapeList(def->shapes) + hint);
     }
     if (p.name.find('/') != std::string::npos)
         Fail(p, "name: a name cannot hold '/' (the scene reads 'level3/" + p.name + "' as a path)");
@@ -560,21 +624,29 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
 
 bool TypeMatches(PropertyType t, const std::string& tiledType, const json& value) {
     switch (t) {
-        case PropertyType::Int: return tiledType == "int" && value.is_number_integer();
-        case PropertyType::Float: return tiledType == "float" && value.is_number();
-        case PropertyType::Bool: return tiledType == "bool" && value.is_boolean();
-        case PropertyType::Color: return tiledType == "color" && value.is_string();
-        case PropertyType::String: return (tiledType == "string" || tiledType.empty()) && value.is_string();
+        case PropertyType::Int:
+            return tiledType == "int" && value.is_number_integer();
+        case PropertyType::Float:
+            return tiledType == "float" && value.is_number();
+        case PropertyType::Bool:
+            return tiledType == "bool" && value.is_boolean();
+        case PropertyType::Color:
+            return tiledType == "color" && value.is_string();
+        case PropertyType::String:
+            return (tiledType == "string" || tiledType.empty()) && value.is_string();
     }
     return false;
 }
 
-const char* Article(PropertyType t) { return t == PropertyType::Int ? "an" : "a"; }
+const char* Article(PropertyType t) {
+    return t == PropertyType::Int ? "an" : "a";
+}
 
 void Reader::Properties(const Placed& p, const ClassDef& def) {
     auto check = [&](const json* list, const char* whose) {
         if (!list) return;
-        if (!list->is_array()) Fail(p, std::string(whose) + " properties must be a list, not " + Shown(*list));
+        if (!list->is_array())
+            Fail(p, std::string(whose) + " properties must be a list, not " + Shown(*list));
         for (const json& prop : *list) {
             if (!prop.is_object() || !Member(prop, "name") || !prop["name"].is_string())
                 Fail(p, std::string("a property of ") + whose + " has no name");
@@ -584,17 +656,20 @@ void Reader::Properties(const Placed& p, const ClassDef& def) {
                 if (i.name == name) info = &i;
             if (!info) {
                 std::string known;
-                for (const PropertyInfo& i : def.info.properties) known += (known.empty() ? "" : ", ") + i.name;
+                for (const PropertyInfo& i : def.info.properties)
+                    known += (known.empty() ? "" : ", ") + i.name;
                 Fail(p, "property '" + name + "': a " + p.cls + " has no such property (" +
                             (known.empty() ? "it has none" : "it has " + known) + ")");
             }
             const json* typeNode = Member(prop, "type");
-            if (typeNode && !typeNode->is_string()) Fail(p, "property '" + name + "': its type must be a text");
+            if (typeNode && !typeNode->is_string())
+                Fail(p, "property '" + name + "': its type must be a text");
             const std::string type = typeNode ? typeNode->get<std::string>() : "";
             const json* value = Member(prop, "value");
             if (!value || !TypeMatches(info->type, type, *value))
-                Fail(p, "property '" + name + "': expected " + Article(info->type) + " " + TypeName(info->type) +
-                            ", found " + (type.empty() ? std::string("a string") : "a " + type) +
+                Fail(p, "property '" + name + "': expected " + Article(info->type) + " " +
+                            TypeName(info->type) + ", found " +
+                            (type.empty() ? std::string("a string") : "a " + type) +
                             (value ? " of " + Shown(*value) : " without a value"));
         }
     };
@@ -615,8 +690,9 @@ const json& Reader::Property(const Placed& p, const ClassDef& def, const std::st
     for (const PropertyInfo& i : def.info.properties) {
         if (i.name != name) continue;
         if (i.defaultValue.is_null())
-            Fail(p, "property '" + name + "' is missing: a " + p.cls + " needs " + Article(i.type) + " " +
-                        TypeName(i.type) + " '" + name + "' (set it in the object's Custom Properties)");
+            Fail(p, "property '" + name + "' is missing: a " + p.cls + " needs " + Article(i.type) +
+                        " " + TypeName(i.type) + " '" + name +
+                        "' (set it in the object's Custom Properties)");
         return i.defaultValue;
     }
     Fail(p, "property '" + name + "' is not one of a " + p.cls + "'s");
@@ -624,7 +700,9 @@ const json& Reader::Property(const Placed& p, const ClassDef& def, const std::st
 
 std::string Reader::Colour(const Placed& p, const ClassDef& def, const std::string& name) {
     const std::string c = Property(p, def, name).get<std::string>();
-    auto hex = [](const std::string& s) { return s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos; };
+    auto hex = [](const std::string& s) {
+        return s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    };
     // Tiled writes #AARRGGBB (or #RRGGBB); the game reads #RRGGBB or #RRGGBBAA.
     if (c.size() == 7 && c[0] == '#' && hex(c)) return c;
     if (c.size() == 9 && c[0] == '#' && hex(c)) {
@@ -645,7 +723,8 @@ json Reader::Object(const Placed& p, const char* name) {
     ids_[id] = p.id;
     const auto c = Centre(p);
     json o = {{"id", id}, {"name", name}, {"position", {MetresX(c[0]), MetresY(c[1])}}};
-    if (const double a = GameAngle(p.upsideDown ? p.rotation + 180 : p.rotation); a != 0) o["rotation"] = a;
+    if (const double a = GameAngle(p.upsideDown ? p.rotation + 180 : p.rotation); a != 0)
+        o["rotation"] = a;
     return o;
 }
 
@@ -661,7 +740,8 @@ std::vector<std::array<double, 2>> Reader::PolygonMetres(const Placed& p) {
     std::vector<std::array<double, 2>> m;
     for (auto& pt : p.points) m.push_back({MetresX(pt[0]), MetresY(pt[1])});
     double area = 0;
-    for (std::size_t i = 0; i < n; ++i) area += m[i][0] * m[(i + 1) % n][1] - m[(i + 1) % n][0] * m[i][1];
+    for (std::size_t i = 0; i < n; ++i)
+        area += m[i][0] * m[(i + 1) % n][1] - m[(i + 1) % n][0] * m[i][1];
     area /= 2;
     for (std::size_t i = 0; i < n; ++i) {
         const auto& a = m[i];
@@ -672,7 +752,8 @@ std::vector<std::array<double, 2>> Reader::PolygonMetres(const Placed& p) {
     }
     if (std::fabs(area) < 1e-4)
         Fail(p, "polygon: it encloses no area (its points lie on one line)");
-    // Convex: every corner turns the same way as the whole outline, and the outline goes round once.
+    // Convex: every corner turns the same way as the whole outline, and the outline goes round
+    // once.
     double turned = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto& a = m[(i + n - 1) % n];
@@ -697,7 +778,8 @@ json Points(const std::vector<std::array<double, 2>>& m) {
 
 json Trigger(json bindings) {
     return {{"type", "CollisionHandler"},
-            {"triggers", json::array({{{"otherTransformTag", "Player"}, {"onTriggerEnter", std::move(bindings)}}})}};
+            {"triggers", json::array({{{"otherTransformTag", "Player"},
+                                       {"onTriggerEnter", std::move(bindings)}}})}};
 }
 json Call(const char* target, const char* component, const char* call) {
     return {{"target", {{"ref", target}}}, {"component", component}, {"call", call}};
@@ -708,7 +790,9 @@ json Call(const char* target, const char* component, const char* call, A arg) {
     c["arg"] = arg;
     return c;
 }
-json Lose() { return Trigger(json::array({Call("gameEvents", "GameEvents", "EndRound", false)})); }
+json Lose() {
+    return Trigger(json::array({Call("gameEvents", "GameEvents", "EndRound", false)}));
+}
 
 json SpriteRenderer(const Sprite& s, bool flipX) {
     json r = {{"type", "SpriteRenderer"}, {"sprite", s.path}, {"pixelsPerUnit", kPixelsPerMetre}};
@@ -738,8 +822,11 @@ void BuildSolid(Reader& r, const Placed& p, const ClassDef& def, bool ground) {
         } else {
             r.NeedSize(p);
             if (p.width != p.height)
-                r.Fail(p, "it is an ellipse of " + json_read::Number(p.width) + " x " + json_read::Number(p.height) +
-                              " px; the physics engine takes circles: give it the same width and height");
+                r.Fail(
+                    p,
+                    "it is an ellipse of " + json_read::Number(p.width) + " x " +
+                        json_read::Number(p.height) +
+                        " px; the physics engine takes circles: give it the same width and height");
             const double radius = p.width / 2 / kPpm;
             collider = {{"type", "SphereCollider"}, {"radius", radius}};
             shape = {{"type", "ShapeRenderer"}, {"shape", "Circle"}, {"radius", radius}};
@@ -754,29 +841,38 @@ void BuildSolid(Reader& r, const Placed& p, const ClassDef& def, bool ground) {
     if (ground) {
         const json size = {p.width / kPpm, p.height / kPpm};
         o["components"] = json::array({{{"type", "BoxCollider"}, {"size", size}},
-                                       {{"type", "ShapeRenderer"}, {"shape", "Box"}, {"size", size},
-                                        {"color", r.Colour(p, def, "color")}, {"orderInLayer", -1}}});
+                                       {{"type", "ShapeRenderer"},
+                                        {"shape", "Box"},
+                                        {"size", size},
+                                        {"color", r.Colour(p, def, "color")},
+                                        {"orderInLayer", -1}}});
         if (r.Bool(p, def, "top")) {
             // The grass strip: the platform sprite along the top edge, inside the ground.
             const Sprite grass = def.sprite;
-            o["children"] = json::array({{{"id", o["id"].get<std::string>() + "Top"},
-                                          {"name", "GroundTop"},
-                                          {"position", {0, (p.height / 2 - grass.height / 2) / kPpm}},
-                                          {"scale", {p.width / grass.width, 1}},
-                                          {"components", json::array({SpriteRenderer(grass, false)})}}});
+            o["children"] =
+                json::array({{{"id", o["id"].get<std::string>() + "Top"},
+                              {"name", "GroundTop"},
+                              {"position", {0, (p.height / 2 - grass.height / 2) / kPpm}},
+                              {"scale", {p.width / grass.width, 1}},
+                              {"components", json::array({SpriteRenderer(grass, false)})}}});
         }
         r.Add(std::move(o));
         return;
     }
     const Sprite s = r.SpriteOf(p, def);
     o["scale"] = {p.width / s.width, p.height / s.height};
-    o["components"] = json::array({{{"type", "BoxCollider"}, {"size", {s.width / kPpm, s.height / kPpm}}},
-                                   SpriteRenderer(s, p.flipX)});
+    o["components"] =
+        json::array({{{"type", "BoxCollider"}, {"size", {s.width / kPpm, s.height / kPpm}}},
+                     SpriteRenderer(s, p.flipX)});
     r.Add(std::move(o));
 }
 
-void BuildGround(Reader& r, const Placed& p, const ClassDef& d) { BuildSolid(r, p, d, true); }
-void BuildSprite(Reader& r, const Placed& p, const ClassDef& d) { BuildSolid(r, p, d, false); }
+void BuildGround(Reader& r, const Placed& p, const ClassDef& d) {
+    BuildSolid(r, p, d, true);
+}
+void BuildSprite(Reader& r, const Placed& p, const ClassDef& d) {
+    BuildSolid(r, p, d, false);
+}
 
 // Spikes: the sprite, with a trigger a little inside it (5 px in from each side, 2 px low) that
 // loses the round.
@@ -785,13 +881,15 @@ void BuildSpikes(Reader& r, const Placed& p, const ClassDef& def) {
     json o = r.Object(p, "Spikes");
     o["layer"] = "Hazard";
     const Sprite s = r.SpriteOf(p, def);
-    if (s.width <= 10 || s.height <= 10) r.Fail(p, "its image is too small for spikes (at least 11 x 11 px)");
+    if (s.width <= 10 || s.height <= 10)
+        r.Fail(p, "its image is too small for spikes (at least 11 x 11 px)");
     o["scale"] = {p.width / s.width, p.height / s.height};
     o["components"] = json::array({{{"type", "BoxCollider"},
                                     {"size", {(s.width - 10) / kPpm, (s.height - 10) / kPpm}},
                                     {"center", {0, -2 / kPpm}},
                                     {"isTrigger", true}},
-                                   SpriteRenderer(s, p.flipX), Lose()});
+                                   SpriteRenderer(s, p.flipX),
+                                   Lose()});
     r.Add(std::move(o));
 }
 
@@ -801,10 +899,14 @@ void BuildKillZone(Reader& r, const Placed& p, const ClassDef&) {
     o["layer"] = "Hazard";
     json collider;
     if (p.shape == kPolygon) {
-        collider = {{"type", "PolygonCollider"}, {"points", Points(r.PolygonMetres(p))}, {"isTrigger", true}};
+        collider = {{"type", "PolygonCollider"},
+                    {"points", Points(r.PolygonMetres(p))},
+                    {"isTrigger", true}};
     } else {
         r.NeedSize(p);
-        collider = {{"type", "BoxCollider"}, {"size", {p.width / kPpm, p.height / kPpm}}, {"isTrigger", true}};
+        collider = {{"type", "BoxCollider"},
+                    {"size", {p.width / kPpm, p.height / kPpm}},
+                    {"isTrigger", true}};
     }
     o["components"] = json::array({collider, Lose()});
     r.Add(std::move(o));
@@ -818,12 +920,14 @@ void BuildCoin(Reader& r, const Placed& p, const ClassDef& def, bool wandering) 
     if (p.shape != kPoint) {
         r.NeedSize(p);
         if (p.width / s.width != p.height / s.height)
-            r.Fail(p, "a coin is round: stretch it as much across as up (it is " + json_read::Number(p.width) + " x " +
-                          json_read::Number(p.height) + " px, its image " + json_read::Number(s.width) + " x " +
+            r.Fail(p, "a coin is round: stretch it as much across as up (it is " +
+                          json_read::Number(p.width) + " x " + json_read::Number(p.height) +
+                          " px, its image " + json_read::Number(s.width) + " x " +
                           json_read::Number(s.height) + ")");
     }
     Stretch(o, p, s);
-    json calls = json::array({Call("sfx", "SfxManager", "PlayOneShot", "coin"), Call("uiManager", "UiManager", "AddCollectible")});
+    json calls = json::array({Call("sfx", "SfxManager", "PlayOneShot", "coin"),
+                              Call("uiManager", "UiManager", "AddCollectible")});
     if (wandering) calls.push_back(Call("uiManager", "UiManager", "AddXp"));
     json behaviour = {{"type", "Collectable"}};
     if (wandering)
@@ -831,28 +935,42 @@ void BuildCoin(Reader& r, const Placed& p, const ClassDef& def, bool wandering) 
                      {"updatePathTimer", r.Float(p, def, "updatePathTimer")},
                      {"maxDistance", r.Float(p, def, "maxDistance")},
                      {"objectSpeed", r.Float(p, def, "objectSpeed")}};
-    o["components"] = json::array({{{"type", "SphereCollider"}, {"radius", s.width / 2 / kPpm}, {"isTrigger", true}},
-                                   SpriteRenderer(s, p.flipX), Trigger(std::move(calls)), behaviour});
+    o["components"] = json::array(
+        {{{"type", "SphereCollider"}, {"radius", s.width / 2 / kPpm}, {"isTrigger", true}},
+         SpriteRenderer(s, p.flipX),
+         Trigger(std::move(calls)),
+         behaviour});
     r.Add(std::move(o));
 }
-void BuildStillCoin(Reader& r, const Placed& p, const ClassDef& d) { BuildCoin(r, p, d, false); }
-void BuildWanderingCoin(Reader& r, const Placed& p, const ClassDef& d) { BuildCoin(r, p, d, true); }
+void BuildStillCoin(Reader& r, const Placed& p, const ClassDef& d) {
+    BuildCoin(r, p, d, false);
+}
+void BuildWanderingCoin(Reader& r, const Placed& p, const ClassDef& d) {
+    BuildCoin(r, p, d, true);
+}
 
 // Finish: the flag's trigger; its EndGame stores levelId. The confetti comes 20 px above the flag.
 void BuildFinish(Reader& r, const Placed& p, const ClassDef& def) {
     r.Count(p, "Finish");
     const std::int64_t levelId = r.Int(p, def, "levelId");
-    if (levelId < INT32_MIN || levelId > INT32_MAX) r.Fail(p, "property 'levelId': " + std::to_string(levelId) + " is beyond a 32-bit level number");
+    if (levelId < INT32_MIN || levelId > INT32_MAX)
+        r.Fail(p, "property 'levelId': " + std::to_string(levelId) +
+                      " is beyond a 32-bit level number");
     json o = r.Object(p, "Finish");
     o["layer"] = "Finish";
     const Sprite s = r.SpriteOf(p, def);
     if (p.shape != kPoint) r.NeedSize(p);
     Stretch(o, p, s);
-    o["components"] = json::array({{{"type", "BoxCollider"}, {"size", {s.width / kPpm, s.height / kPpm}}, {"isTrigger", true}},
-                                   SpriteRenderer(s, p.flipX),
-                                   Trigger(json::array({Call("sfx", "SfxManager", "PlayOneShot", "win")})),
-                                   {{"type", "EndGame"}, {"levelId", levelId}, {"confetiSpawnPos", {{"ref", "confetti"}}}}});
-    o["children"] = json::array({{{"id", "confetti"}, {"name", "ConfettiPoint"}, {"position", {0, (s.height / 2 + 20) / kPpm}}}});
+    o["components"] = json::array(
+        {{{"type", "BoxCollider"},
+          {"size", {s.width / kPpm, s.height / kPpm}},
+          {"isTrigger", true}},
+         SpriteRenderer(s, p.flipX),
+         Trigger(json::array({Call("sfx", "SfxManager", "PlayOneShot", "win")})),
+         {{"type", "EndGame"}, {"levelId", levelId}, {"confetiSpawnPos", {{"ref", "confetti"}}}}});
+    o["children"] = json::array({{{"id", "confetti"},
+                                  {"name", "ConfettiPoint"},
+                                  {"position", {0, (s.height / 2 + 20) / kPpm}}}});
     r.Add(std::move(o));
 }
 
@@ -898,16 +1016,19 @@ void BuildHint(Reader& r, const Placed& p, const ClassDef&) {
     const json& t = (*p.node)["text"];
     if (!t.is_object()) r.Fail(p, "text: expected Tiled's text object, found " + Shown(t));
     const json* words = Member(t, "text");
-    if (!words || !words->is_string() || words->get<std::string>().empty()) r.Fail(p, "text: the hint says nothing");
+    if (!words || !words->is_string() || words->get<std::string>().empty())
+        r.Fail(p, "text: the hint says nothing");
     const json* pixels = Member(t, "pixelsize");
-    if (pixels && (!pixels->is_number_integer() || pixels->get<std::int64_t>() < 1 || pixels->get<std::int64_t>() > 10000))
+    if (pixels && (!pixels->is_number_integer() || pixels->get<std::int64_t>() < 1 ||
+                   pixels->get<std::int64_t>() > 10000))
         r.Fail(p, "text: pixelsize must be a whole number of pixels from 1 to 10000");
     const double size = (pixels ? pixels->get<double>() : 16.0) / kPpm;
     std::string colour = "#000000";  // Tiled draws text black unless told
     if (const json* c = Member(t, "color")) {
         const std::string s = c->is_string() ? c->get<std::string>() : "";
         if (s.size() == 9 && s[0] == '#')
-            colour = (s.substr(1, 2) == "ff" ? "#" + s.substr(3) : "#" + s.substr(3) + s.substr(1, 2));
+            colour =
+                (s.substr(1, 2) == "ff" ? "#" + s.substr(3) : "#" + s.substr(3) + s.substr(1, 2));
         else if (s.size() == 7 && s[0] == '#')
             colour = s;
         else
@@ -915,36 +1036,66 @@ void BuildHint(Reader& r, const Placed& p, const ClassDef&) {
     }
     json o = r.Object(p, "Hint");
     json label = {{"type", "TextLabel"}, {"text", *words}, {"size", size}, {"color", colour}};
-    if (const json* b = Member(t, "bold"); b && b->is_boolean() && b->get<bool>()) label["bold"] = true;
+    if (const json* b = Member(t, "bold"); b && b->is_boolean() && b->get<bool>())
+        label["bold"] = true;
     o["components"] = json::array({label});
     r.Add(std::move(o));
 }
 
-PropertyInfo Prop(const char* name, PropertyType t, json value) { return {name, t, std::move(value)}; }
+PropertyInfo Prop(const char* name, PropertyType t, json value) {
+    return {name, t, std::move(value)};
+}
 
 const std::vector<ClassDef>& Defs() {
     static const Sprite kPlatform{"art/platform.svg", 200, 40};
     static const Sprite kWall{"art/wall.svg", 40, 200};
     static const Sprite kNone{"", 1, 1};
     static const std::vector<ClassDef> defs = {
-        {{"Ground", {Prop("color", PropertyType::Color, "#ff935a34"), Prop("top", PropertyType::Bool, true)}},
-         kRectangle | kPolygon | kEllipse, kPlatform, "#935a34", &BuildGround},
-        {{"Platform", {}}, kRectangle | kTile | kPolygon | kEllipse, kPlatform, "#8ac926", &BuildSprite},
-        {{"Ceiling", {}}, kRectangle | kTile | kPolygon | kEllipse, kPlatform, "#8ac926", &BuildSprite},
+        {{"Ground",
+          {Prop("color", PropertyType::Color, "#ff935a34"), Prop("top", PropertyType::Bool, true)}},
+         kRectangle | kPolygon | kEllipse,
+         kPlatform,
+         "#935a34",
+         &BuildGround},
+        {{"Platform", {}},
+         kRectangle | kTile | kPolygon | kEllipse,
+         kPlatform,
+         "#8ac926",
+         &BuildSprite},
+        {{"Ceiling", {}},
+         kRectangle | kTile | kPolygon | kEllipse,
+         kPlatform,
+         "#8ac926",
+         &BuildSprite},
         {{"Block", {}}, kRectangle | kTile | kPolygon | kEllipse, kWall, "#8d99ae", &BuildSprite},
         {{"Wall", {}}, kRectangle | kTile | kPolygon | kEllipse, kWall, "#8d99ae", &BuildSprite},
         {{"Spikes", {}}, kRectangle | kTile, {"art/spikes.svg", 200, 40}, "", &BuildSpikes},
         {{"KillZone", {}}, kRectangle | kPolygon, kNone, "", &BuildKillZone},
-        {{"Coin", {}}, kTile | kPoint | kRectangle | kEllipse, {"art/coin.svg", 64, 64}, "", &BuildStillCoin},
+        {{"Coin", {}},
+         kTile | kPoint | kRectangle | kEllipse,
+         {"art/coin.svg", 64, 64},
+         "",
+         &BuildStillCoin},
         {{"WanderingCoin",
-          {Prop("updatePathTimer", PropertyType::Float, 1.5), Prop("maxDistance", PropertyType::Float, 1.5),
+          {Prop("updatePathTimer", PropertyType::Float, 1.5),
+           Prop("maxDistance", PropertyType::Float, 1.5),
            Prop("objectSpeed", PropertyType::Float, 1.2)}},
-         kTile | kPoint | kRectangle | kEllipse, {"art/coin.svg", 64, 64}, "", &BuildWanderingCoin},
-        {{"Finish", {Prop("levelId", PropertyType::Int, nullptr)}}, kTile | kRectangle | kPoint,
-         {"art/finish.svg", 120, 200}, "", &BuildFinish},
+         kTile | kPoint | kRectangle | kEllipse,
+         {"art/coin.svg", 64, 64},
+         "",
+         &BuildWanderingCoin},
+        {{"Finish", {Prop("levelId", PropertyType::Int, nullptr)}},
+         kTile | kRectangle | kPoint,
+         {"art/finish.svg", 120, 200},
+         "",
+         &BuildFinish},
         {{"Spawn", {}}, kPoint | kTile, kNone, "", &BuildSpawn},
         {{"CameraBounds", {}}, kRectangle, kNone, "", &BuildCameraBounds},
-        {{"Decoration", {Prop("orderInLayer", PropertyType::Int, 0)}}, kTile, kNone, "", &BuildDecoration},
+        {{"Decoration", {Prop("orderInLayer", PropertyType::Int, 0)}},
+         kTile,
+         kNone,
+         "",
+         &BuildDecoration},
         {{"Hint", {}}, kText, kNone, "", &BuildHint},
     };
     return defs;
@@ -952,15 +1103,20 @@ const std::vector<ClassDef>& Defs() {
 
 }  // namespace
 
-bool IsMapPath(std::string_view path) { return path.size() > 4 && path.substr(path.size() - 4) == ".tmj"; }
+bool IsMapPath(std::string_view path) { return EndsWith(path, ".tmj"); }
 
 const char* TypeName(PropertyType type) {
     switch (type) {
-        case PropertyType::Int: return "int";
-        case PropertyType::Float: return "float";
-        case PropertyType::Bool: return "bool";
-        case PropertyType::Color: return "color";
-        case PropertyType::String: return "string";
+        case PropertyType::Int:
+            return "int";
+        case PropertyType::Float:
+            return "float";
+        case PropertyType::Bool:
+            return "bool";
+        case PropertyType::Color:
+            return "color";
+        case PropertyType::String:
+            return "string";
     }
     return "?";
 }
@@ -974,7 +1130,8 @@ const std::vector<ClassInfo>& Classes() {
     return classes;
 }
 
-bool ToPrefab(const Json& map, const std::string& mapPath, const ReadJson& read, Json& prefab, std::string* error) {
+bool ToPrefab(const Json& map, const std::string& mapPath, const ReadJson& read, Json& prefab,
+              std::string* error) {
     try {
         Reader reader(mapPath, read);
         prefab = reader.Read(map);
@@ -983,6 +1140,8 @@ bool ToPrefab(const Json& map, const std::string& mapPath, const ReadJson& read,
         if (error) *error = e.what();
     } catch (const nlohmann::json::exception& e) {
         if (error) *error = mapPath + ": " + json_read::Describe(e);
+    } catch (const std::exception& e) {
+        if (error) *error = mapPath + ": " + e.what();
     }
     prefab = nullptr;
     return false;

@@ -41,7 +41,8 @@ bool ToPrefab(const Json& map, const std::string& mapPath, const ReadJson& read,
 // The classes a map may use and their custom properties, as the Tiled project declares them
 // (content/levels/objecttypes.json). A property without a default must be set on the object.
 enum class PropertyType { Int, Float, Bool, Color, String };
-const char* TypeName(PropertyType type);  // as Tiled writes it: "int", "float", "bool", "color", "string"
+const char* TypeName(
+    PropertyType type);  // as Tiled writes it: "int", "float", "bool", "color", "string"
 
 struct PropertyInfo {
     std::string name;

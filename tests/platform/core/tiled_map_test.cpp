@@ -22,27 +22,34 @@ constexpr const char* kMap = "levels/test.tmj";
 Json Tiles(const char* alignment = "center") {
     Json tiles = Json::array();
     const std::vector<std::tuple<int, const char*, const char*, int, int>> t = {
-        {0, "Platform", "../art/platform.svg", 200, 40}, {1, "Coin", "../art/coin.svg", 64, 64},
-        {2, "Finish", "../art/finish.svg", 120, 200},    {3, "Spikes", "../art/spikes.svg", 200, 40},
-        {4, "", "../art/wall.svg", 40, 200},             {5, "Decoration", "../art/parallax/balloon.svg", 40, 56},
+        {0, "Platform", "../art/platform.svg", 200, 40},
+        {1, "Coin", "../art/coin.svg", 64, 64},
+        {2, "Finish", "../art/finish.svg", 120, 200},
+        {3, "Spikes", "../art/spikes.svg", 200, 40},
+        {4, "", "../art/wall.svg", 40, 200},
+        {5, "Decoration", "../art/parallax/balloon.svg", 40, 56},
         {6, "WanderingCoin", "../art/coin.svg", 64, 64}};
     for (auto& [id, cls, image, w, h] : t)
-        tiles.push_back({{"id", id}, {"type", cls}, {"image", image}, {"imagewidth", w}, {"imageheight", h}});
+        tiles.push_back(
+            {{"id", id}, {"type", cls}, {"image", image}, {"imagewidth", w}, {"imageheight", h}});
     Json set = {{"firstgid", 1}, {"name", "art"}, {"columns", 0}, {"tiles", tiles}};
     if (alignment) set["objectalignment"] = alignment;
     return set;
 }
 
-Json Obj(int id, const char* name, const char* cls, double x, double y, double w = 0, double h = 0) {
-    return {{"id", id}, {"name", name}, {"type", cls}, {"x", x}, {"y", y}, {"width", w}, {"height", h}, {"rotation", 0},
-            {"visible", true}};
+Json Obj(int id, const char* name, const char* cls, double x, double y, double w = 0,
+         double h = 0) {
+    return {{"id", id},   {"name", name}, {"type", cls},   {"x", x},         {"y", y},
+            {"width", w}, {"height", h},  {"rotation", 0}, {"visible", true}};
 }
 Json TileObj(int id, const char* name, int gid, double x, double y, double w, double h) {
     Json o = Obj(id, name, "", x, y, w, h);
     o["gid"] = gid;
     return o;
 }
-Json IntProp(const char* name, int v) { return {{"name", name}, {"type", "int"}, {"value", v}}; }
+Json IntProp(const char* name, int v) {
+    return {{"name", name}, {"type", "int"}, {"value", v}};
+}
 
 // The smallest level: a spawn point, a finish and the camera's area, in a layer "Start".
 Json Level(Json objects = Json::array()) {
@@ -61,8 +68,10 @@ Json Level(Json objects = Json::array()) {
             {"tileheight", 100},
             {"properties", Json::array({IntProp("pixelsPerMetre", 100)})},
             {"tilesets", Json::array({Tiles()})},
-            {"layers", Json::array({{{"id", 1}, {"name", "Start"}, {"type", "objectgroup"}, {"objects", start}},
-                                    {{"id", 2}, {"name", "Level"}, {"type", "objectgroup"}, {"objects", objects}}})}};
+            {"layers",
+             Json::array(
+                 {{{"id", 1}, {"name", "Start"}, {"type", "objectgroup"}, {"objects", start}},
+                  {{"id", 2}, {"name", "Level"}, {"type", "objectgroup"}, {"objects", objects}}})}};
 }
 
 struct Read {
@@ -105,7 +114,8 @@ Json Component(const Json& object, const std::string& type) {
 
 // The numbers a level written by hand holds: whole map pixels come out as the decimal metres.
 TEST(TiledMap, GroundIsABoxWithItsGrassTopAndKeepsTheNumbersOfALevelWrittenByHand) {
-    const Json prefab = Convert(Level(Json::array({Obj(10, "ground0", "Ground", 0, -260, 1800, 860)})));
+    const Json prefab =
+        Convert(Level(Json::array({Obj(10, "ground0", "Ground", 0, -260, 1800, 860)})));
     EXPECT_EQ(prefab["object"]["name"], "Test");
     const Json& g = Child(prefab, "ground0");
     EXPECT_EQ(g["name"], "Ground");
@@ -123,15 +133,17 @@ TEST(TiledMap, GroundIsABoxWithItsGrassTopAndKeepsTheNumbersOfALevelWrittenByHan
     EXPECT_EQ(Component(top, "SpriteRenderer")["sprite"], "art/platform.svg");
 
     Json noTop = Obj(10, "ground0", "Ground", 0, -260, 1800, 860);
-    noTop["properties"] = Json::array({{{"name", "top"}, {"type", "bool"}, {"value", false}},
-                                       {{"name", "color"}, {"type", "color"}, {"value", "#80102030"}}});
+    noTop["properties"] =
+        Json::array({{{"name", "top"}, {"type", "bool"}, {"value", false}},
+                     {{"name", "color"}, {"type", "color"}, {"value", "#80102030"}}});
     const Json& plain = Child(Convert(Level(Json::array({noTop}))), "ground0");
     EXPECT_FALSE(plain.contains("children"));
     EXPECT_EQ(Component(plain, "ShapeRenderer")["color"], "#10203080");  // Tiled's #AARRGGBB
 }
 
 // Where an object's centre lands: rectangles turn about their top-left corner, tile objects about
-// their tileset's alignment; Tiled turns clockwise with y down, the game counter-clockwise with y up.
+// their tileset's alignment; Tiled turns clockwise with y down, the game counter-clockwise with y
+// up.
 TEST(TiledMap, CentresAndTurnsComeOutInTheGamesAxes) {
     struct Case {
         const char* what;
@@ -149,14 +161,18 @@ TEST(TiledMap, CentresAndTurnsComeOutInTheGamesAxes) {
     slanted["rotation"] = 30;
     const double c = std::cos(30 * M_PI / 180), s = std::sin(30 * M_PI / 180);
     const std::vector<Case> cases = {
-        {"a rectangle", Obj(10, "plat", "Platform", 100, -300, 800, 40), Tiles(), Json::parse("[5.0, 2.8]"), 0,
-         Json::parse("[4.0, 1.0]")},
-        {"a rectangle turned a quarter", turned, Tiles(), Json::parse("[-0.5, -1.0]"), -90, Json::parse("[1.0, 2.5]")},
-        {"a tile by its centre, turned half", upside, Tiles(), Json::parse("[25.0, 7.4]"), 180, Json::parse("[1.5, 1.0]")},
-        {"a tile of a tileset left unaligned (bottom-left)", TileObj(10, "plat", 1, 100, -300, 200, 40),
-         Tiles(nullptr), Json::parse("[2.0, 3.2]"), 0, Json::parse("[1.0, 1.0]")},
+        {"a rectangle", Obj(10, "plat", "Platform", 100, -300, 800, 40), Tiles(),
+         Json::parse("[5.0, 2.8]"), 0, Json::parse("[4.0, 1.0]")},
+        {"a rectangle turned a quarter", turned, Tiles(), Json::parse("[-0.5, -1.0]"), -90,
+         Json::parse("[1.0, 2.5]")},
+        {"a tile by its centre, turned half", upside, Tiles(), Json::parse("[25.0, 7.4]"), 180,
+         Json::parse("[1.5, 1.0]")},
+        {"a tile of a tileset left unaligned (bottom-left)",
+         TileObj(10, "plat", 1, 100, -300, 200, 40), Tiles(nullptr), Json::parse("[2.0, 3.2]"), 0,
+         Json::parse("[1.0, 1.0]")},
         {"a rectangle at a slant", slanted, Tiles(),
-         Json::array({(100 + 100 * c - 20 * s) / 100, -(100 + 100 * s + 20 * c) / 100}), -30, Json::parse("[1.0, 1.0]")},
+         Json::array({(100 + 100 * c - 20 * s) / 100, -(100 + 100 * s + 20 * c) / 100}), -30,
+         Json::parse("[1.0, 1.0]")},
     };
     for (const Case& k : cases) {
         Json map = Level(Json::array({k.object}));
@@ -176,7 +192,8 @@ TEST(TiledMap, CentresAndTurnsComeOutInTheGamesAxes) {
 }
 
 TEST(TiledMap, NothingLandsOnMinusZero) {
-    const Json& p = Child(Convert(Level(Json::array({TileObj(10, "coin", 2, 0, 0, 64, 64)}))), "coin");
+    const Json& p =
+        Child(Convert(Level(Json::array({TileObj(10, "coin", 2, 0, 0, 64, 64)}))), "coin");
     EXPECT_FALSE(std::signbit(p["position"][0].get<double>()));
     EXPECT_FALSE(std::signbit(p["position"][1].get<double>()));
 }
@@ -212,9 +229,11 @@ TEST(TiledMap, PolygonsAndCirclesBecomeTheirOwnShapes) {
 
     const Json& slope = Child(prefab, "slope");
     EXPECT_EQ(slope["position"], Json::parse("[1.0, -1.0]"));
-    EXPECT_EQ(Component(slope, "PolygonCollider")["points"], Json::parse("[[0.0, 0.0], [3.0, 0.0], [0.0, 1.0]]"));
+    EXPECT_EQ(Component(slope, "PolygonCollider")["points"],
+              Json::parse("[[0.0, 0.0], [3.0, 0.0], [0.0, 1.0]]"));
     EXPECT_EQ(Component(slope, "ShapeRenderer")["shape"], "Polygon");
-    EXPECT_EQ(Component(slope, "ShapeRenderer")["points"], Component(slope, "PolygonCollider")["points"]);
+    EXPECT_EQ(Component(slope, "ShapeRenderer")["points"],
+              Component(slope, "PolygonCollider")["points"]);
 
     const Json& ball = Child(prefab, "ball");
     EXPECT_EQ(ball["position"], Json::parse("[0.5, 1.5]"));
@@ -224,18 +243,22 @@ TEST(TiledMap, PolygonsAndCirclesBecomeTheirOwnShapes) {
     const Json& zone = Child(prefab, "pit");
     EXPECT_EQ(zone["layer"], "Hazard");
     EXPECT_TRUE(Component(zone, "PolygonCollider")["isTrigger"]);
-    EXPECT_EQ(Component(zone, "CollisionHandler")["triggers"][0]["onTriggerEnter"][0]["call"], "EndRound");
+    EXPECT_EQ(Component(zone, "CollisionHandler")["triggers"][0]["onTriggerEnter"][0]["call"],
+              "EndRound");
 }
 
 TEST(TiledMap, EachClassMakesTheObjectsOfTheLevelScene) {
     Json wander = TileObj(11, "wander0", 7, 2900, -500, 64, 64);
-    wander["properties"] = Json::array({{{"name", "objectSpeed"}, {"type", "float"}, {"value", 2.5}}});
+    wander["properties"] =
+        Json::array({{{"name", "objectSpeed"}, {"type", "float"}, {"value", 2.5}}});
     Json hint = Obj(14, "hint", "Hint", 100, -400, 300, 100);
-    hint["text"] = {{"text", "Hold to turn"}, {"pixelsize", 40}, {"color", "#ffffffff"}, {"bold", true}};
+    hint["text"] = {
+        {"text", "Hold to turn"}, {"pixelsize", 40}, {"color", "#ffffffff"}, {"bold", true}};
     Json spikes = TileObj(12, "spikes0", 4, 2500, -700, 300, 40);
     spikes["rotation"] = 180;
-    const Json prefab = Convert(Level(Json::array({TileObj(10, "coin0", 2, 600, -400, 64, 64), wander, spikes,
-                                                   TileObj(13, "", 6, 100, -100, 80, 112), hint})));
+    const Json prefab =
+        Convert(Level(Json::array({TileObj(10, "coin0", 2, 600, -400, 64, 64), wander, spikes,
+                                   TileObj(13, "", 6, 100, -100, 80, 112), hint})));
 
     const Json& finish = Child(prefab, "finish");
     EXPECT_EQ(finish["layer"], "Finish");
@@ -259,10 +282,11 @@ TEST(TiledMap, EachClassMakesTheObjectsOfTheLevelScene) {
     EXPECT_EQ(Component(coin, "CollisionHandler")["triggers"][0]["onTriggerEnter"].size(), 2u);
     EXPECT_EQ(Component(coin, "Collectable")["type"], "Collectable");
     const Json& wandering = Child(prefab, "wander0");
-    EXPECT_EQ(Component(wandering, "CollisionHandler")["triggers"][0]["onTriggerEnter"][2]["call"], "AddXp");
+    EXPECT_EQ(Component(wandering, "CollisionHandler")["triggers"][0]["onTriggerEnter"][2]["call"],
+              "AddXp");
     const Json& wanders = Component(wandering, "CollectableDynamic");
-    EXPECT_EQ(wanders["objectSpeed"], 2.5);       // set on the object
-    EXPECT_EQ(wanders["updatePathTimer"], 1.5);   // the class's defaults
+    EXPECT_EQ(wanders["objectSpeed"], 2.5);      // set on the object
+    EXPECT_EQ(wanders["updatePathTimer"], 1.5);  // the class's defaults
     EXPECT_EQ(wanders["maxDistance"], 1.5);
 
     const Json& spike = Child(prefab, "spikes0");
@@ -286,12 +310,24 @@ TEST(TiledMap, EachClassMakesTheObjectsOfTheLevelScene) {
 
 TEST(TiledMap, ObjectsKeepTheMapsOrderAcrossLayersGroupsAndOffsets) {
     Json map = Level();
-    Json group = {{"id", 3}, {"name", "Back"}, {"type", "group"}, {"offsetx", 100}, {"offsety", -50},
-                  {"layers", Json::array({{{"id", 4}, {"name", "Coins"}, {"type", "objectgroup"}, {"offsetx", 10},
-                                           {"objects", Json::array({TileObj(20, "c1", 2, 0, 0, 64, 64)})}}})}};
+    Json group = {
+        {"id", 3},
+        {"name", "Back"},
+        {"type", "group"},
+        {"offsetx", 100},
+        {"offsety", -50},
+        {"layers",
+         Json::array({{{"id", 4},
+                       {"name", "Coins"},
+                       {"type", "objectgroup"},
+                       {"offsetx", 10},
+                       {"objects", Json::array({TileObj(20, "c1", 2, 0, 0, 64, 64)})}}})}};
     map["layers"].push_back(group);
-    map["layers"].push_back({{"id", 5}, {"name", "sketch"}, {"type", "imagelayer"}, {"image", "sketch.png"}});
-    map["layers"].push_back({{"id", 6}, {"name", "More"}, {"type", "objectgroup"},
+    map["layers"].push_back(
+        {{"id", 5}, {"name", "sketch"}, {"type", "imagelayer"}, {"image", "sketch.png"}});
+    map["layers"].push_back({{"id", 6},
+                             {"name", "More"},
+                             {"type", "objectgroup"},
                              {"objects", Json::array({TileObj(21, "c2", 2, 0, 0, 64, 64)})}});
     const Json prefab = Convert(map);
     std::vector<std::string> ids;
@@ -341,7 +377,8 @@ TEST(TiledMap, MapFaultsAreRefusedWithAClearMessage) {
     diagonal["gid"] = 2 | 0x20000000u;
     Json stretchedCoin = TileObj(10, "coin9", 2, 0, 0, 64, 128);
     Json badColour = Obj(10, "g", "Ground", 0, 0, 100, 100);
-    badColour["properties"] = Json::array({{{"name", "color"}, {"type", "color"}, {"value", "brown"}}});
+    badColour["properties"] =
+        Json::array({{{"name", "color"}, {"type", "color"}, {"value", "brown"}}});
     Json wanderTypo = TileObj(10, "wander0", 7, 0, 0, 64, 64);
     wanderTypo["properties"] = Json::array({{{"name", "speed"}, {"type", "float"}, {"value", 2}}});
     Json pointSpawn = Obj(9, "spawn2", "Spawn", 0, 0);
@@ -351,70 +388,112 @@ TEST(TiledMap, MapFaultsAreRefusedWithAClearMessage) {
 
     const std::vector<Fault> faults = {
         {"an unknown class", add(Obj(10, "tramp", "Trampoline", 0, 0, 100, 10)),
-         "levels/test.tmj: object 10 'tramp' (Trampoline): the class 'Trampoline' is not one the game knows (Ground, Platform"},
-        {"no class", add(Obj(10, "thing", "", 0, 0, 100, 10)), "object 10 'thing': it has no class: set its Type"},
-        {"a text where an int belongs", finishWith(Json::array({{{"name", "levelId"}, {"type", "string"}, {"value", "4"}}})),
-         "object 2 'finish' (Finish): property 'levelId': expected an int, found a string of the text \"4\""},
-        {"a float where an int belongs", finishWith(Json::array({{{"name", "levelId"}, {"type", "float"}, {"value", 4.5}}})),
+         "levels/test.tmj: object 10 'tramp' (Trampoline): the class 'Trampoline' is not one the "
+         "game knows (Ground, Platform"},
+        {"no class", add(Obj(10, "thing", "", 0, 0, 100, 10)),
+         "object 10 'thing': it has no class: set its Type"},
+        {"a text where an int belongs",
+         finishWith(Json::array({{{"name", "levelId"}, {"type", "string"}, {"value", "4"}}})),
+         "object 2 'finish' (Finish): property 'levelId': expected an int, found a string of the "
+         "text \"4\""},
+        {"a float where an int belongs",
+         finishWith(Json::array({{{"name", "levelId"}, {"type", "float"}, {"value", 4.5}}})),
          "property 'levelId': expected an int, found a float of the number 4.5"},
         {"a required property left out", finishWith(Json::array()),
-         "object 2 'finish' (Finish): property 'levelId' is missing: a Finish needs an int 'levelId'"},
+         "object 2 'finish' (Finish): property 'levelId' is missing: a Finish needs an int "
+         "'levelId'"},
         {"a property the class does not have", add(wanderTypo),
-         "object 10 'wander0' (WanderingCoin): property 'speed': a WanderingCoin has no such property (it has "
+         "object 10 'wander0' (WanderingCoin): property 'speed': a WanderingCoin has no such "
+         "property (it has "
          "updatePathTimer, maxDistance, objectSpeed)"},
-        {"a colour Tiled would not write", add(badColour), "property 'color': expected a colour #AARRGGBB, found the text \"brown\""},
+        {"a colour Tiled would not write", add(badColour),
+         "property 'color': expected a colour #AARRGGBB, found the text \"brown\""},
         {"a polygon of nine points",
-         add(polygon("Ground", R"([{"x":0,"y":0},{"x":10,"y":-5},{"x":20,"y":-8},{"x":30,"y":-9},{"x":40,"y":-8},
+         add(polygon(
+             "Ground",
+             R"([{"x":0,"y":0},{"x":10,"y":-5},{"x":20,"y":-8},{"x":30,"y":-9},{"x":40,"y":-8},
                                   {"x":50,"y":-5},{"x":60,"y":0},{"x":50,"y":5},{"x":10,"y":5}])")),
          "object 10 'shape' (Ground): polygon: it has 9 points; the physics engine takes 3 to 8"},
         {"a polygon with a dent",
-         add(polygon("Ground", R"([{"x":0,"y":0},{"x":100,"y":0},{"x":50,"y":-20},{"x":100,"y":-100},{"x":0,"y":-100}])")),
+         add(polygon(
+             "Ground",
+             R"([{"x":0,"y":0},{"x":100,"y":0},{"x":50,"y":-20},{"x":100,"y":-100},{"x":0,"y":-100}])")),
          "polygon: it is not convex (it bends inward at point 2)"},
         {"a polygon that crosses itself",
-         add(polygon("KillZone", R"([{"x":0,"y":0},{"x":60,"y":-180},{"x":120,"y":0},{"x":-30,"y":-110},{"x":150,"y":-110}])")),
+         add(polygon(
+             "KillZone",
+             R"([{"x":0,"y":0},{"x":60,"y":-180},{"x":120,"y":0},{"x":-30,"y":-110},{"x":150,"y":-110}])")),
          "polygon: its outline crosses itself"},
-        {"a polygon on one line", add(polygon("Platform", R"([{"x":0,"y":0},{"x":100,"y":0},{"x":200,"y":0}])")),
+        {"a polygon on one line",
+         add(polygon("Platform", R"([{"x":0,"y":0},{"x":100,"y":0},{"x":200,"y":0}])")),
          "polygon: it encloses no area"},
         {"a polygon with points closer than a pixel",
-         add(polygon("Platform", R"([{"x":0,"y":0},{"x":100,"y":0},{"x":100.5,"y":0},{"x":0,"y":-100}])")),
+         add(polygon("Platform",
+                     R"([{"x":0,"y":0},{"x":100,"y":0},{"x":100.5,"y":0},{"x":0,"y":-100}])")),
          "polygon: points 1 and 2 are closer than 1 px"},
         {"an ellipse that is not a circle", add(ellipse),
-         "object 10 'ball' (Block): it is an ellipse of 100 x 50 px; the physics engine takes circles"},
-        {"a polyline", add(line), "it is a polyline, but a Platform is a rectangle, an ellipse, a polygon or a tile: a "
-                                  "polyline encloses nothing, draw a polygon"},
-        {"a point for an area", add(pointBounds), "it is a point, but a CameraBounds is a rectangle"},
-        {"a platform without a size", add(Obj(10, "plat", "Platform", 0, 0, 0, 40)), "object 10 'plat' (Platform): it has no size"},
+         "object 10 'ball' (Block): it is an ellipse of 100 x 50 px; the physics engine takes "
+         "circles"},
+        {"a polyline", add(line),
+         "it is a polyline, but a Platform is a rectangle, an ellipse, a polygon or a tile: a "
+         "polyline encloses nothing, draw a polygon"},
+        {"a point for an area", add(pointBounds),
+         "it is a point, but a CameraBounds is a rectangle"},
+        {"a platform without a size", add(Obj(10, "plat", "Platform", 0, 0, 0, 40)),
+         "object 10 'plat' (Platform): it has no size"},
         {"a coin stretched out of round", add(stretchedCoin), "a coin is round"},
-        {"no finish", [](Json& m) { m["layers"][0]["objects"].erase(1); }, "levels/test.tmj: the map has no Finish"},
-        {"no spawn", [](Json& m) { m["layers"][0]["objects"].erase(0); }, "levels/test.tmj: the map has no Spawn"},
-        {"two spawns", add(pointSpawn), "the map has 2 Spawn objects (ids 1 and 9): a level has one"},
-        {"no camera bounds", [](Json& m) { m["layers"][0]["objects"].erase(2); }, "the map has no CameraBounds"},
+        {"no finish", [](Json& m) { m["layers"][0]["objects"].erase(1); },
+         "levels/test.tmj: the map has no Finish"},
+        {"no spawn", [](Json& m) { m["layers"][0]["objects"].erase(0); },
+         "levels/test.tmj: the map has no Spawn"},
+        {"two spawns", add(pointSpawn),
+         "the map has 2 Spawn objects (ids 1 and 9): a level has one"},
+        {"no camera bounds", [](Json& m) { m["layers"][0]["objects"].erase(2); },
+         "the map has no CameraBounds"},
         {"turned camera bounds", [&](Json& m) { m["layers"][0]["objects"][2] = turnedBounds; },
          "object 3 (CameraBounds): rotation: it cannot be turned"},
         {"two objects of one name", add(TileObj(10, "spawn", 2, 0, 0, 64, 64)),
          "object 10 'spawn' (Coin): name: object 1 has the name 'spawn' too"},
-        {"a name with a slash", add(TileObj(10, "a/b", 2, 0, 0, 64, 64)), "name: a name cannot hold '/'"},
-        {"a template instance", add(templated), "object 10 'coin9' (Coin): it is an instance of a template"},
-        {"a tile of no tileset", add(TileObj(10, "coin9", 40, 0, 0, 64, 64)), "gid: the tileset 'art' in the map has no tile 39"},
+        {"a name with a slash", add(TileObj(10, "a/b", 2, 0, 0, 64, 64)),
+         "name: a name cannot hold '/'"},
+        {"a template instance", add(templated),
+         "object 10 'coin9' (Coin): it is an instance of a template"},
+        {"a tile of no tileset", add(TileObj(10, "coin9", 40, 0, 0, 64, 64)),
+         "gid: the tileset 'art' in the map has no tile 39"},
         {"a diagonally flipped tile", add(diagonal), "it is flipped diagonally"},
         {"another scale", [](Json& m) { m["properties"][0]["value"] = 32; },
-         "levels/test.tmj: property 'pixelsPerMetre': the map says 32, but every map is drawn at 100 px per metre"},
+         "levels/test.tmj: property 'pixelsPerMetre': the map says 32, but every map is drawn at "
+         "100 px per metre"},
         {"no scale", [](Json& m) { m.erase("properties"); }, "the map does not state its scale"},
-        {"an isometric map", [](Json& m) { m["orientation"] = "isometric"; }, "orientation: the map is \"isometric\"; levels are orthogonal maps"},
-        {"a tile layer", [](Json& m) { m["layers"].push_back({{"name", "Tiles"}, {"type", "tilelayer"}}); },
+        {"an isometric map", [](Json& m) { m["orientation"] = "isometric"; },
+         "orientation: the map is \"isometric\"; levels are orthogonal maps"},
+        {"a tile layer",
+         [](Json& m) {
+             m["layers"].push_back({{"name", "Tiles"}, {"type", "tilelayer"}});
+         },
          "layer 'Tiles' is a tile layer: levels are drawn with objects"},
         {"a tileset outside the content folder",
-         [](Json& m) { m["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "../../art.tsj"}}}); },
+         [](Json& m) {
+             m["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "../../art.tsj"}}});
+         },
          "the tileset '../../art.tsj' leaves the content folder"},
-        {"an XML tileset", [](Json& m) { m["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "art.tsx"}}}); },
+        {"an XML tileset",
+         [](Json& m) {
+             m["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "art.tsx"}}});
+         },
          "the tileset 'levels/art.tsx' is not a JSON tileset"},
         {"a tileset of one image cut into tiles",
-         [](Json& m) { m["tilesets"][0]["image"] = "sheet.png"; }, "the tileset is one image cut into tiles"},
-        {"a tileset that is missing", [](Json& m) { m["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "gone.tsj"}}}); },
+         [](Json& m) { m["tilesets"][0]["image"] = "sheet.png"; },
+         "the tileset is one image cut into tiles"},
+        {"a tileset that is missing",
+         [](Json& m) {
+             m["tilesets"] = Json::array({{{"firstgid", 1}, {"source", "gone.tsj"}}});
+         },
          "the tileset cannot be read: levels/gone.tsj: no such file"},
         {"an object without a position", [](Json& m) { m["layers"][0]["objects"][0].erase("x"); },
          "object 1 'spawn' (Spawn): x: it has no 'x'"},
-        {"a tileset instead of a map", [](Json& m) { m["type"] = "tileset"; }, "expected a Tiled map, found \"type\""},
+        {"a tileset instead of a map", [](Json& m) { m["type"] = "tileset"; },
+         "expected a Tiled map, found \"type\""},
     };
     for (const Fault& f : faults) {
         Json map = Level();
