@@ -73,6 +73,8 @@ public:
         }
         for (const auto& entry : fs::directory_iterator(shipped / "assets", ec))
             fs::create_symlink(entry.path(), root_ / "assets" / entry.path().filename(), ec);
+        // A fuzzed map sits in fuzz/ and names the shipped tileset beside it.
+        fs::create_symlink(shipped / "levels/springfoot.tsj", root_ / "fuzz/springfoot.tsj", ec);
         std::ifstream in(shipped / "project.json", std::ios::binary);
         project_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         Write(root_ / "build.json", R"({"scenes": ["scenes/tiny.json", "scenes/fuzz.json"]})");
@@ -118,15 +120,17 @@ int FuzzContent(const std::uint8_t* data, std::size_t size) {
     Quiet();
     if (size == 0) return 0;
     static Scratch scratch;
-    const int mode = data[0] % 4;
+    const int mode = data[0] % 5;  // 0 scene, 1 project.json, 2 prefab, 3 value asset, 4 Tiled map
     const std::string_view text = Text(data + 1, size - 1);
     Write(scratch.root() / "project.json", mode == 1 ? text : std::string_view(scratch.project()));
     std::string_view scene = R"({"objects": []})";
     if (mode == 0) scene = text;
     if (mode == 2) scene = R"({"objects": [{"id": "p", "prefab": "fuzz/prefab.json"}]})";
+    if (mode == 4) scene = R"({"objects": [{"id": "p", "prefab": "fuzz/map.tmj"}]})";
     Write(scratch.root() / "scenes/fuzz.json", scene);
     if (mode == 2) Write(scratch.root() / "fuzz/prefab.json", text);
     if (mode == 3) Write(scratch.root() / "assets/fuzz.json", text);
+    if (mode == 4) Write(scratch.root() / "fuzz/map.tmj", text);
 
     Runtime rt;
     std::string error;
