@@ -1,8 +1,11 @@
 #include "scenery/parallax.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
+#include "flow/level_manager.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -100,12 +103,57 @@ int ParallaxManager::EntryFor(int savedLevel, std::size_t entryCount) {
     return static_cast<int>(static_cast<std::size_t>(savedLevel) % entryCount);
 }
 
+GameObject* ParallaxManager::SetNamed(const std::string& name) const {
+    auto same = [&](const std::string& other) {
+        return other.size() == name.size() &&
+               std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (const auto* list : {&sets, &parallaxes})
+        for (const Ref<GameObject>& set : *list)
+            if (set && same(set->name())) return set.Get();
+    return nullptr;
+}
+
 void ParallaxManager::Start() {
-    for (const Ref<GameObject>& set : parallaxes)
-        if (set) set->SetActive(false);
+    for (const auto* list : {&sets, &parallaxes})
+        for (const Ref<GameObject>& set : *list)
+            if (set) set->SetActive(false);
     const int level = SaveData::Instance ? SaveData::Instance->GetLevel() : 1;
+
+    // The set the shown level names.
+    if (levelManager && !levelManager->levelList.empty()) {
+        const Ref<Transform>& root = levelManager->levelList[levelManager->EntryFor(level)];
+        const LevelBackground* named = root ? root->gameObject().GetComponent<LevelBackground>() : nullptr;
+        if (named && !named->set.empty()) {
+            if (GameObject* set = SetNamed(named->set)) {
+                set->SetActive(true);
+                return;
+            }
+            std::string known;
+            for (const auto* list : {&sets, &parallaxes})
+                for (const Ref<GameObject>& set : *list)
+                    if (set && known.find("'" + set->name() + "'") == std::string::npos)
+                        known += (known.empty() ? "'" : ", '") + set->name() + "'";
+            const std::string id = root->gameObject().contentId().empty()
+                                       ? root->gameObject().name()
+                                       : root->gameObject().contentId();
+            Fault(*this, "ParallaxManager",
+                  "level '" + id + "' names the background '" + named->set +
+                      "', which is none of the sets (" + (known.empty() ? "none" : known) +
+                      "); showing the scene's choice for saved level " + std::to_string(level));
+        }
+    }
+
+    // The scene's choice.
     const int entry = EntryFor(level, parallaxes.size());
-    if (entry >= 0 && parallaxes[entry]) parallaxes[entry]->SetActive(true);
+    if (entry >= 0) {
+        if (parallaxes[entry]) parallaxes[entry]->SetActive(true);
+    } else if (!sets.empty() && sets[0]) {
+        sets[0]->SetActive(true);
+    }
 }
 
 SF_REGISTER(Parallax) {
@@ -118,8 +166,11 @@ SF_REGISTER(ParallaxAssets) {
         .Field("cameraTarget", &ParallaxAssets::cameraTarget)
         .Field("parallaxEffectMultiplier", &ParallaxAssets::parallaxEffectMultiplier);
 }
+SF_REGISTER(LevelBackground) { t.Field("set", &LevelBackground::set); }
 SF_REGISTER(ParallaxManager) {
-    t.Field("parallaxes", &ParallaxManager::parallaxes)
+    t.Field("levelManager", &ParallaxManager::levelManager)
+        .Field("sets", &ParallaxManager::sets)
+        .Field("parallaxes", &ParallaxManager::parallaxes)
         // After the level manager, before the layers and decorations inside the sets start:
         // a set switched off here never starts its contents.
         .ExecutionOrder(-90);

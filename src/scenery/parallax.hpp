@@ -2,9 +2,11 @@
 // Parallax scenery. Background layers follow the main camera by a fraction of its movement (far
 // layers follow more, so they drift slower on screen) and can repeat by a fixed distance;
 // decorations follow the camera target the same way once the player is activated; the manager
-// shows the one background set that belongs to the saved level. Every layer and decoration
+// shows the one background set that belongs to the saved level (the set its map names, or the
+// scene's list). Every layer and decoration
 // moves in the fixed step and is put at depth 10 each time it moves.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -13,6 +15,7 @@
 
 namespace sf {
 
+class LevelManager;
 class PlayerManager;
 
 // The depth at which every parallax layer and decoration is placed.
@@ -63,10 +66,24 @@ private:
     Vector3 _lastCameraTargetPosition{};
 };
 
-// Shows only the background set of the saved level number.
+// On a level's root: the name of the background set shown behind that level. A Tiled map puts
+// it there from its map property "background"; a level written by hand may carry it too.
+class LevelBackground : public Component {
+public:
+    std::string set;  // a set root's object name, in any case ("dusk" names the set "Dusk")
+};
+
+// Shows only the background set of the saved level: the set the shown level names with its
+// LevelBackground, else the saved level's entry in `parallaxes`, else the first of `sets`.
 class ParallaxManager : public Component {
 public:
+    Ref<LevelManager> levelManager;           // which level root is shown (none: use the list)
+    std::vector<Ref<GameObject>> sets;        // the set roots a level may name, by object name
     std::vector<Ref<GameObject>> parallaxes;  // entry L: the root of level L's background set
+
+    // The set root whose object name is `name`, ignoring case, among `sets` and `parallaxes`;
+    // null for none.
+    GameObject* SetNamed(const std::string& name) const;
 
     // The entry shown for a saved level number, or -1 with an empty list. Past the end the sets
     // come round again as the levels do (saved level 10 of ten shows entry 0, the set of the

@@ -178,13 +178,13 @@ TEST_F(LevelPlayTest, LaterLevelsShowNoHints) {
     EXPECT_FALSE(Active("liftHint"));
 }
 
-// The background sets shown, as a bit mask over the ParallaxManager's entries' roots.
+// The background sets shown, as a bit mask over the ParallaxManager's named sets.
 unsigned ShownBackgrounds(LevelRun& run) {
     auto* parallax = run.rt.world().FindComponent<ParallaxManager>();
     if (!parallax) return ~0u;
     unsigned mask = 0;
-    for (std::size_t i = 0; i < parallax->parallaxes.size() && i < 32; ++i)
-        if (parallax->parallaxes[i] && parallax->parallaxes[i]->activeSelf()) mask |= 1u << i;
+    for (std::size_t i = 0; i < parallax->sets.size() && i < 32; ++i)
+        if (parallax->sets[i] && parallax->sets[i]->activeSelf()) mask |= 1u << i;
     return mask;
 }
 

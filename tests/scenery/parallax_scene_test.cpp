@@ -35,7 +35,8 @@ TEST(ParallaxScene, EachSavedLevelShowsTheSetOfTheGeometryItShows) {
         int saved;
         const char* set;
     };
-    for (Case c : {Case{0, "bg0"}, Case{1, "bg1"}, Case{4, "bg1"}, Case{8, "bg2"}, Case{9, "bg0"},
+    for (Case c : {Case{0, "bg0"}, Case{1, "bg1"}, Case{2, "bg2"}, Case{3, "bg0"}, Case{4, "bg1"},
+                   Case{5, "bg2"}, Case{6, "bg0"}, Case{7, "bg1"}, Case{8, "bg2"}, Case{9, "bg0"},
                    Case{10, "bg0"},  // past the last level: level 0's geometry, so level 0's set
                    Case{14, "bg1"}, Case{-1, "bg0"}}) {
         LevelRun run;
@@ -47,6 +48,13 @@ TEST(ParallaxScene, EachSavedLevelShowsTheSetOfTheGeometryItShows) {
         const std::size_t entry = levels->EntryFor(c.saved);
         EXPECT_TRUE(levels->levelList[entry]->gameObject().activeSelf()) << "saved " << c.saved;
         EXPECT_EQ("bg" + std::to_string(entry % 3), c.set) << "saved " << c.saved;
+        // The shown level's map names that set; the scene keeps no list of its own.
+        auto* named = levels->levelList[entry]->gameObject().GetComponent<LevelBackground>();
+        ASSERT_NE(named, nullptr) << "level " << entry << "'s map names no background";
+        auto* manager = run.rt.world().FindComponent<ParallaxManager>();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->SetNamed(named->set), run.Find(c.set)) << named->set;
+        EXPECT_TRUE(manager->parallaxes.empty());
         // The camera target no longer picks one.
         auto* target = run.rt.world().FindComponent<CameraTarget>();
         ASSERT_NE(target, nullptr);

@@ -9,6 +9,7 @@
 #include "flow/level_manager.hpp"
 #include "flow/pref_keys.hpp"
 #include "flow/save_data.hpp"
+#include "flow/temp_content.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/prefs.hpp"
@@ -280,6 +281,91 @@ TEST(ParallaxManager, TheChoiceFollowsTheLevelManagersWrap) {
     for (int i = 0; i < 10; ++i) levels->levelList.push_back(&f.rt.world().CreateObject("level")->transform());
     for (int saved : {-3, 0, 1, 9, 10, 11, 19, 20, 123})
         EXPECT_EQ(ParallaxManager::EntryFor(saved, 10), static_cast<int>(levels->EntryFor(saved))) << saved;
+}
+
+// ---- the background set a level's map names ----
+
+// A level scene of one map (level 0) with a meadow and a dusk set, whose own list says meadow;
+// the sound player the finish calls.
+std::string SmallLevelScene() {
+    return R"({"objects": [
+      {"id": "saveData", "components": [{"type": "SaveData"}]},
+      {"id": "player"}, {"id": "sfx", "components": [{"type": "SfxManager"}]},
+      {"id": "levels", "components": [{"type": "LevelManager", "levelList": [{"ref": "level0"}]}]},
+      {"id": "backgrounds", "components": [{"type": "ParallaxManager", "levelManager": {"ref": "levels"},
+        "sets": [{"ref": "bg0"}, {"ref": "bg1"}], "parallaxes": [{"ref": "bg0"}]}],
+       "children": [{"id": "bg0", "name": "Meadow", "active": false},
+                    {"id": "bg1", "name": "Dusk", "active": false}]},
+      {"id": "level0", "prefab": "levels/level0.tmj"}]})";
+}
+
+// The smallest map: a spawn point, a finish and the camera's area, and its map properties.
+std::string SmallMap(const std::string& properties) {
+    return R"({"type": "map", "orientation": "orthogonal", "infinite": true,
+      "tilewidth": 100, "tileheight": 100, "properties": [)" + properties + R"(],
+      "layers": [{"id": 1, "name": "Start", "type": "objectgroup", "objects": [
+        {"id": 1, "name": "spawn", "type": "Spawn", "point": true, "x": 300, "y": -220, "width": 0, "height": 0, "rotation": 0},
+        {"id": 2, "name": "finish", "type": "Finish", "x": 2500, "y": -300, "width": 120, "height": 200, "rotation": 0,
+         "properties": [{"name": "levelId", "type": "int", "value": 1}]},
+        {"id": 3, "name": "", "type": "CameraBounds", "x": 520, "y": -800, "width": 2560, "height": 100, "rotation": 0}]}]})";
+}
+
+TEST(ParallaxManager, TheSetTheShownLevelsMapNamesIsShownElseTheScenesList) {
+    struct Case {
+        const char* what;
+        const char* background;  // the map's property; null: none
+        int saved;
+        const char* shown;
+        const char* error;  // a piece of the error logged; null: none
+    };
+    const std::string scale = R"({"name": "pixelsPerMetre", "type": "int", "value": 100})";
+    for (Case c : {Case{"the map names dusk", "dusk", 0, "bg1", nullptr},
+                   Case{"in any case", "DUSK", 0, "bg1", nullptr},
+                   Case{"past the last level: level 0's map", "dusk", 3, "bg1", nullptr},
+                   Case{"the map names none", nullptr, 0, "bg0", nullptr},
+                   Case{"an empty name names none", "", 0, "bg0", nullptr},
+                   Case{"an unknown name", "lava", 0, "bg0",
+                        "ParallaxManager on 'backgrounds': level 'level0' names the background "
+                        "'lava', which is none of the sets ('Meadow', 'Dusk')"}}) {
+        std::string properties = scale;
+        if (c.background)
+            properties += std::string(R"(, {"name": "background", "type": "string", "value": ")") +
+                          c.background + "\"}";
+        TempContent content(
+            {"scenes/level.json"},
+            {{"project.json", R"({"layers": ["Default", "", "", "", "", "UI", "", "", "Player", "Ground",
+                 "Collectable", "Finish", "PlayerSensor", "Hazard"], "tags": ["Player", "Ground", "Finish"]})"},
+             {"scenes/level.json", SmallLevelScene()},
+             {"levels/level0.tmj", SmallMap(properties)}});
+        std::vector<std::string> errors;
+        Log::SetTerminalEnabled(false);
+        Log::SetSink([&](LogLevel level, std::string_view text) {
+            if (level == LogLevel::Error) errors.emplace_back(text);
+        });
+        GameFixture f;
+        std::string error;
+        ASSERT_TRUE(f.rt.OpenContent(content.path(), &error)) << error;
+        Prefs::SetInt(PrefKeys::LEVEL, c.saved);
+        ASSERT_TRUE(f.rt.LoadScene(0, &error)) << c.what << ": " << error;
+        f.Frames(1, 0.02f);
+        Log::SetSink({});
+        Log::SetTerminalEnabled(true);
+        std::string shown;
+        for (const char* id : {"bg0", "bg1"}) {
+            GameObject* set = f.rt.world().FindObjectByContentId(id);
+            ASSERT_NE(set, nullptr) << id;
+            if (set->activeSelf()) shown += id;
+        }
+        EXPECT_EQ(shown, c.shown) << c.what;
+        std::string backgroundErrors;
+        for (const std::string& e : errors)
+            if (e.find("ParallaxManager") != std::string::npos) backgroundErrors += e + "\n";
+        if (c.error)
+            EXPECT_NE(backgroundErrors.find(c.error), std::string::npos)
+                << c.what << ": " << backgroundErrors;
+        else
+            EXPECT_EQ(backgroundErrors, "") << c.what;
+    }
 }
 
 // ---- the camera target no longer picks a background in the shipped level ----

@@ -352,20 +352,30 @@ json Reader::Read(const json& map) {
              (o.empty() ? std::string("of no orientation") : "\"" + o + "\"") +
              "; levels are orthogonal maps");
 
-    // The scale, stated by the map.
+    // The scale, stated by the map, and the background set it names (if it names one).
     bool scale = false;
+    std::string background;
     if (const json* props = Member(map, "properties")) {
         if (!props->is_array()) Fail("the map's properties must be a list, not " + Shown(*props));
         for (const json& prop : *props) {
             if (!prop.is_object())
                 Fail("a property of the map must be an object, not " + Shown(prop));
             const std::string name = TextOf(*this, prop, "name", "a property of the map");
-            if (name != "pixelsPerMetre")
+            if (name != "pixelsPerMetre" && name != "background")
                 Fail("the map's property '" + name +
-                     "' is not known (a map has one property, pixelsPerMetre)");
-            const std::string type =
-                TextOf(*this, prop, "type", "the map's property pixelsPerMetre");
+                     "' is not known (a map has the properties pixelsPerMetre and background)");
+            const std::string type = TextOf(*this, prop, "type", "the map's property " + name);
             const json* v = Member(prop, "value");
+            if (name == "background") {
+                // Tiled leaves out the type of a string property in some versions.
+                if ((!type.empty() && type != "string") || !v || !v->is_string())
+                    Fail("property 'background': expected a string (the name of a background "
+                         "set, such as \"meadow\"), found the type " +
+                         (type.empty() ? std::string("string") : type) + " with " +
+                         (v ? Shown(*v) : std::string("no value")));
+                background = v->get<std::string>();
+                continue;
+            }
             if (type != "int" || !v || !v->is_number_integer())
                 Fail("property 'pixelsPerMetre': expected an int, found " +
                      (type.empty() ? std::string("a string") : "a " + type) +
@@ -407,7 +417,12 @@ json Reader::Read(const json& map) {
     stem = stem.substr(0, stem.rfind('.'));
     if (!stem.empty())
         stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
-    return json{{"object", {{"name", stem}, {"children", std::move(children_)}}}};
+    json root = {{"name", stem}};
+    // An empty name names no set: the level scene decides.
+    if (!background.empty())
+        root["components"] = json::array({{{"type", "LevelBackground"}, {"set", background}}});
+    root["children"] = std::move(children_);
+    return json{{"object", std::move(root)}};
 }
 
 void Reader::Tilesets(const json& list) {

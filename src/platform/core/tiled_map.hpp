@@ -35,6 +35,8 @@ using ReadJson = std::function<const Json*(const std::string& contentPath, std::
 // Turns a parsed map into the prefab document {"object": {...}} whose root holds the level's
 // objects, layer by layer in the map's order and, in each layer, in the layer's order. False on a
 // fault, with *error naming the map, the object (its Tiled id, name and class) and the field.
+// A map's string property "background" names the level's background set: the root then carries
+// {"type": "LevelBackground", "set": <the name>} (an empty name, or none, names no set).
 bool ToPrefab(const Json& map, const std::string& mapPath, const ReadJson& read, Json& prefab,
               std::string* error);
 

@@ -350,6 +350,25 @@ TEST(TiledMap, AnOutsideTilesetIsReadAsContentBesideTheMap) {
 
 // The faults a designer can make in Tiled. Each message names the map, the object (Tiled id,
 // name, class) and what is wrong.
+// The map property "background" names the level's background set on the level's root; a map
+// without it, or with it empty, names none.
+TEST(TiledMap, TheMapsBackgroundNameIsOnTheLevelsRoot) {
+    Json map = Level();
+    map["properties"].push_back({{"name", "background"}, {"type", "string"}, {"value", "dusk"}});
+    const Json prefab = Convert(map);
+    EXPECT_EQ(Component(prefab["object"], "LevelBackground"),
+              (Json{{"type", "LevelBackground"}, {"set", "dusk"}}));
+    EXPECT_EQ(prefab["object"]["components"].size(), 1u);
+    EXPECT_EQ(prefab["object"]["children"].size(), Convert(Level())["object"]["children"].size());
+    for (const char* name : std::initializer_list<const char*>{"", nullptr}) {
+        Json plain = Level();
+        if (name)
+            plain["properties"].push_back(
+                {{"name", "background"}, {"type", "string"}, {"value", name}});
+        EXPECT_FALSE(Convert(plain)["object"].contains("components")) << (name ? "empty" : "none");
+    }
+}
+
 TEST(TiledMap, MapFaultsAreRefusedWithAClearMessage) {
     struct Fault {
         const char* what;
@@ -465,6 +484,17 @@ TEST(TiledMap, MapFaultsAreRefusedWithAClearMessage) {
          "levels/test.tmj: property 'pixelsPerMetre': the map says 32, but every map is drawn at "
          "100 px per metre"},
         {"no scale", [](Json& m) { m.erase("properties"); }, "the map does not state its scale"},
+        {"a background that is a number",
+         [](Json& m) { m["properties"].push_back(IntProp("background", 1)); },
+         "levels/test.tmj: property 'background': expected a string (the name of a background "
+         "set, such as \"meadow\"), found the type int with the number 1"},
+        {"a background with no value",
+         [](Json& m) { m["properties"].push_back({{"name", "background"}, {"type", "string"}}); },
+         "levels/test.tmj: property 'background': expected a string (the name of a background "
+         "set, such as \"meadow\"), found the type string with no value"},
+        {"a map property the game does not read",
+         [](Json& m) { m["properties"].push_back(IntProp("gravity", 3)); },
+         "levels/test.tmj: the map's property 'gravity' is not known"},
         {"an isometric map", [](Json& m) { m["orientation"] = "isometric"; },
          "orientation: the map is \"isometric\"; levels are orthogonal maps"},
         {"a tile layer",
