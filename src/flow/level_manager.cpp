@@ -13,9 +13,11 @@
 
 namespace sf {
 
-namespace {
-int SavedLevel() { return SaveData::Instance ? SaveData::Instance->GetLevel() : 1; }
-}  // namespace
+int LevelManager::SavedLevel() { return SaveData::Instance ? SaveData::Instance->GetLevel() : 1; }
+
+Transform* LevelManager::RootFor(int savedLevel) const {
+    return levelList.empty() ? nullptr : levelList[EntryFor(savedLevel)].Get();
+}
 
 std::size_t LevelManager::EntryFor(int savedLevel) const {
     const std::size_t count = levelList.size();
@@ -51,7 +53,7 @@ int CameraTarget::BackgroundFor(int savedLevel) {
 
 void CameraTarget::Start() {
     for (const Ref<GameObject>& set : backGrounds) set->SetActive(false);
-    const int shown = BackgroundFor(SavedLevel());
+    const int shown = BackgroundFor(LevelManager::SavedLevel());
     if (shown >= 0 && static_cast<std::size_t>(shown) < backGrounds.size()) backGrounds[shown]->SetActive(true);
 }
 

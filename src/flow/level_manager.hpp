@@ -31,6 +31,11 @@ public:
     // The number the player sees for the shown level: its asset's number, counted on past the
     // end of the list (saved level 10 of ten shows entry 0 as number 11, not 1 again).
     int ShownNumber() const;
+    // The root of the level a scene with this saved level number shows (none with an empty
+    // list); what LevelManager shows at start, readable by others before or after it starts.
+    Transform* RootFor(int savedLevel) const;
+    // The saved level number, 1 when the scene has no SaveData.
+    static int SavedLevel();
 
     void Start() override;
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "flow/level_manager.hpp"
-#include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/reflect.hpp"
@@ -121,12 +120,11 @@ void ParallaxManager::Start() {
     for (const auto* list : {&sets, &parallaxes})
         for (const Ref<GameObject>& set : *list)
             if (set) set->SetActive(false);
-    const int level = SaveData::Instance ? SaveData::Instance->GetLevel() : 1;
+    const int level = LevelManager::SavedLevel();
 
     // The set the shown level names.
-    if (levelManager && !levelManager->levelList.empty()) {
-        const Ref<Transform>& root = levelManager->levelList[levelManager->EntryFor(level)];
-        const LevelBackground* named = root ? root->gameObject().GetComponent<LevelBackground>() : nullptr;
+    if (Transform* root = levelManager ? levelManager->RootFor(level) : nullptr) {
+        const LevelBackground* named = root->gameObject().GetComponent<LevelBackground>();
         if (named && !named->set.empty()) {
             if (GameObject* set = SetNamed(named->set)) {
                 set->SetActive(true);

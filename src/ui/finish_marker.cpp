@@ -5,7 +5,6 @@
 
 #include "flow/end_game.hpp"
 #include "flow/level_manager.hpp"
-#include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/scene/camera.hpp"
@@ -17,9 +16,7 @@ namespace sf {
 void FinishMarker::Start() {
     _camera = Camera::Main();
     if (marker) marker->SetEnabled(false);
-    if (!levelManager || levelManager->levelList.empty()) return;
-    const int saved = SaveData::Instance ? SaveData::Instance->GetLevel() : 1;
-    const Ref<Transform>& root = levelManager->levelList[levelManager->EntryFor(saved)];
+    Transform* root = levelManager ? levelManager->RootFor(LevelManager::SavedLevel()) : nullptr;
     if (!root) return;
     if (EndGame* finish = root->gameObject().GetComponentInChildren<EndGame>(true)) _finish = &finish->transform();
 }

@@ -1,6 +1,6 @@
 #include "ui/ui_hint.hpp"
 
-#include "flow/save_data.hpp"
+#include "flow/level_manager.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/core/time.hpp"
@@ -10,7 +10,7 @@ namespace sf {
 
 void UiHint::Start() {
     if (hint) hint->SetActive(false);
-    const int level = SaveData::Instance ? SaveData::Instance->GetLevel() : 1;
+    const int level = LevelManager::SavedLevel();
     if (!hint || (onLevel >= 0 && level != onLevel)) return;
     _state = State::Waiting;
     if (!watch) Show();
