@@ -125,9 +125,8 @@ void DrawingSystem::RootCanvases(std::vector<Canvas*>& out) const {
     for (Canvas* c : canvasList_) {
         if (!c->IsAlive() || !c->gameObject().IsAlive() || !c->gameObject().activeInHierarchy())
             continue;
-        // Nested canvases are drawn with the canvas above them.
-        const Transform* parent = c->transform().parent();
-        if (parent && Canvas::Of(parent->gameObject()) != nullptr) continue;
+        // Nested canvases are drawn with the canvas above them unless they sort themselves.
+        if (!c->SortsItself()) continue;
         out.push_back(c);
     }
     // Few canvases: an insertion sort by sortOrder, then scene order, allocates nothing.

@@ -53,6 +53,16 @@ void Canvas::SetUp() {
     transform().SetLocalScale(Vector3::One());
 }
 
+bool Canvas::SortsItself() const {
+    const Transform* parent = transform().parent();
+    return overrideSorting || !parent || Canvas::Of(parent->gameObject()) == nullptr;
+}
+
+bool IsSortedCanvas(const GameObject& obj) {
+    const Canvas* c = obj.GetComponent<Canvas>();
+    return c && c->overrideSorting;
+}
+
 Canvas* Canvas::Of(const GameObject& obj) {
     for (const Transform* t = &obj.transform(); t; t = t->parent())
         if (Canvas* c = t->gameObject().GetComponent<Canvas>()) return c;
@@ -142,6 +152,8 @@ void RectTransform::SetUp() {
 }
 
 ScreenRect RectTransform::Rect() const {
+    // A canvas covers the screen (a nested one too: a modal panel's backdrop).
+    if (const auto* c = gameObject().GetComponent<Canvas>()) return c->Rect();
     Vector3 p = transform().position();
     Vector3 s = transform().lossyScale();
     const float w = _sizePixels.x * std::fabs(s.x), h = _sizePixels.y * std::fabs(s.y);
@@ -332,6 +344,7 @@ void Joystick::Follow(Vector3 pointer) {
 
 SF_REGISTER(Canvas) {
     t.Field("sortOrder", &Canvas::sortOrder)
+        .Field("overrideSorting", &Canvas::overrideSorting)
         .Field("referenceWidth", &Canvas::referenceWidth).Range(0, content_range::kResolutionMax)
         .Field("referenceHeight", &Canvas::referenceHeight).Range(0, content_range::kResolutionMax)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).Range(0, 1)
@@ -386,11 +399,8 @@ void CollectRootCanvases(World& world, std::vector<Canvas*>& canvases) {
     }
     canvases.clear();
     world.FindComponents(canvases);
-    // Nested canvases are drawn with the canvas above them.
-    std::erase_if(canvases, [](Canvas* c) {
-        const Transform* parent = c->transform().parent();
-        return parent && Canvas::Of(parent->gameObject()) != nullptr;
-    });
+    // Nested canvases are drawn with the canvas above them unless they sort themselves.
+    std::erase_if(canvases, [](Canvas* c) { return !c->SortsItself(); });
     // Few canvases: an insertion sort keeps equal sortOrders in scene order and allocates nothing.
     for (std::size_t i = 1; i < canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && canvases[j - 1]->sortOrder > canvases[j]->sortOrder; --j)

@@ -10,6 +10,9 @@
 //
 // Elements are drawn in hierarchy order (a parent before its children, earlier siblings first),
 // canvases by sortOrder; the topmost raycast target under a pointer receives its notifications.
+// A canvas inside another is drawn with it, in hierarchy order, unless it overrides sorting:
+// then it is drawn and hit as a canvas of its own sortOrder, wherever it sits (a modal panel
+// inside a prefab comes over everything of a lower order).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +63,7 @@ class Canvas : public Component {
     Canvas();
     ~Canvas() override;
     int sortOrder = 0;       // higher canvases are drawn later (on top) and hit first
+    bool overrideSorting = false;  // a nested canvas sorted by its own sortOrder
     int referenceWidth = 0;  // 0: the project's reference resolution
     int referenceHeight = 0;
     float matchWidthOrHeight = 0.5f;  // 0 scales by the width ratio, 1 by the height ratio
@@ -70,6 +74,8 @@ class Canvas : public Component {
     void SetUp() override;
     // The canvas an object belongs to: its own or the nearest one above it.
     static Canvas* Of(const GameObject& obj);
+    // Drawn as a canvas of its own: at the top of the hierarchy, or nested with overrideSorting.
+    bool SortsItself() const;
 
   private:
     friend class DrawingSystem;
@@ -239,6 +245,8 @@ class World;
 // `canvases` is the caller's reused scratch list.
 void CollectRootCanvases(World& world, std::vector<Canvas*>& canvases);
 
+bool IsSortedCanvas(const GameObject& obj);  // the object holds a canvas that sorts itself
+
 template <class Fn>
 void VisitUiObject(GameObject& obj, float scale, Fn& fn) {
     if (!obj.activeInHierarchy()) return;
@@ -246,7 +254,8 @@ void VisitUiObject(GameObject& obj, float scale, Fn& fn) {
         if (auto* g = dynamic_cast<UiGraphic*>(c.get()); g && c->IsAlive() && c->IsStarted())
             fn(*g, scale);
     for (Transform* child : obj.transform().children())
-        VisitUiObject(child->gameObject(), scale, fn);
+        if (!IsSortedCanvas(child->gameObject()))  // visited in its own place
+            VisitUiObject(child->gameObject(), scale, fn);
 }
 
 template <class Fn>

@@ -50,6 +50,35 @@ TEST(UiPointer, AChildIsOverItsParentAndALaterCanvasOverAnEarlierOne) {
     EXPECT_EQ(events->Raycast(kCx + 400, kCy), nullptr);
 }
 
+// A panel inside an early part of the hierarchy (a prefab's popup beside its button) lies under
+// a later sibling's button until its canvas sorts itself; then it is over the whole canvas and
+// under a canvas of a higher order.
+TEST(UiPointer, ANestedCanvasThatOverridesSortingIsOverItsLaterSiblings) {
+    for (bool overrideSorting : {false, true}) {
+        UiFixture f;
+        GameObject* group = f.Target("group", {0, 0}, {100, 100});
+        GameObject* panelObject = f.rt.world().CreateObject("panel canvas");
+        panelObject->transform().SetParent(&group->transform(), false);
+        auto* panel = panelObject->AddComponent<Canvas>();
+        panel->overrideSorting = overrideSorting;
+        panel->sortOrder = 10;
+        f.Target("panel", {0, 0}, {600, 600}, panelObject);
+        f.Target("later button", {200, 0}, {100, 100});  // drawn after the group
+        GameObject* top = f.rt.world().CreateObject("top canvas");
+        top->AddComponent<Canvas>()->sortOrder = 20;
+        f.Target("top", {-200, 0}, {100, 100}, top);
+        f.Frames(1);
+
+        auto* events = f.rt.FindSystem<UiEventSystem>();
+        EXPECT_EQ(events->Raycast(kCx + 200, kCy)->name(), overrideSorting ? "panel" : "later button");
+        EXPECT_EQ(events->Raycast(kCx - 200, kCy)->name(), "top");
+        EXPECT_EQ(events->Raycast(kCx, kCy)->name(), "panel");
+        // Switched off with its parent, it is neither drawn nor hit.
+        group->SetActive(false);
+        EXPECT_EQ(events->Raycast(kCx + 200, kCy)->name(), "later button");
+    }
+}
+
 TEST(UiPointer, ElementsThatTakeNoPointersAreSeenThrough) {
     struct Case {
         const char* what;
