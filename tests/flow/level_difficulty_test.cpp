@@ -55,8 +55,12 @@ TEST(LevelCurve, RandomKeyPlayFindsTheFirstLevelEasyAndTheLastNearlyImpossible) 
         int won = 0;
         for (int run = 0; run < kRounds; ++run) won += std::string(Play(level, Mode::Random, run).result) == "won";
         const double rate = static_cast<double>(won) / kRounds;
-        if (level == 0) EXPECT_GE(rate, 0.5) << "the first level is too hard";
-        if (level == kLevels - 1) EXPECT_LE(rate, 0.05) << "the last level is too easy";
+        if (level == 0) {
+            EXPECT_GE(rate, 0.5) << "the first level is too hard";
+        }
+        if (level == kLevels - 1) {
+            EXPECT_LE(rate, 0.05) << "the last level is too easy";
+        }
         EXPECT_LE(rate, previous + kBreather) << "level " << level << " is easier than level " << level - 1;
         previous = rate;
     }

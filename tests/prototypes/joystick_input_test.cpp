@@ -134,7 +134,9 @@ TEST(JoystickYaw, IsTheTurnAboutTheWorldUpAxis) {
     for (const Case& c : cases) {
         const float yaw = JoystickInput::YawDegrees(Quaternion::Euler(c.euler));
         EXPECT_NEAR(yaw, c.yaw, 1e-3f) << c.euler.x << ", " << c.euler.y << ", " << c.euler.z;
-        if (c.yaw == 0) EXPECT_EQ(yaw, 0) << "exactly: the level reading depends on it";
+        if (c.yaw == 0) {
+            EXPECT_EQ(yaw, 0) << "exactly: the level reading depends on it";
+        }
     }
 }
 

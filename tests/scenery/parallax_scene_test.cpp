@@ -165,8 +165,9 @@ TEST(ParallaxScene, InPlayFarLayersDriftSlowerThanNearOnes) {
         const std::string what = k.t->gameObject().contentId();
         // On screen a layer goes back by the part of the camera's travel it does not follow.
         EXPECT_NEAR(k.drift, -(1 - k.multiplier) * travel, 0.6f) << what;
-        if (i > 0 && k.multiplier < tracks[i - 1].multiplier)
+        if (i > 0 && k.multiplier < tracks[i - 1].multiplier) {
             EXPECT_LT(k.drift, tracks[i - 1].drift - 0.5f) << what << " drifts no faster than a farther layer";
+        }
     }
 }
 

@@ -109,12 +109,24 @@ std::uint64_t PairKey(ShapeId a, ShapeId b) {
     return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint64_t>(b);
 }
 
+// Sorts a handful of items in place (stable). The arrays sorted here hold a few points each,
+// and unlike std::sort this keeps every index visibly within the first n.
+template <class T, class Less>
+void SortFew(T* items, int n, Less less) {
+    for (int i = 1; i < n; ++i) {
+        T item = items[i];
+        int j = i;
+        for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
+        items[j] = item;
+    }
+}
+
 // Convex hull of up to kMaxPolygonPoints points (Andrew's monotone chain), counter-clockwise,
 // collinear points dropped. Returns the hull size.
 int ConvexHull(const b2Vec2* in, int n, b2Vec2* hull) {
     b2Vec2 p[kMaxPolygonPoints];
     std::copy(in, in + n, p);
-    std::sort(p, p + n, [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    SortFew(p, n, [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     auto cross = [](b2Vec2 o, b2Vec2 a, b2Vec2 b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
@@ -210,8 +222,7 @@ void MergePoints(Pair& into, const Pair& from) {
     int n = 0;
     for (int i = 0; i < into.ev.pointCount; ++i) all[n++] = into.ev.points[i];
     for (int i = 0; i < from.ev.pointCount; ++i) all[n++] = from.ev.points[i];
-    std::sort(all, all + n,
-              [](const ContactPoint& p, const ContactPoint& q) { return p.separation < q.separation; });
+    SortFew(all, n, [](const ContactPoint& p, const ContactPoint& q) { return p.separation < q.separation; });
     into.ev.pointCount = std::min(n, 2);
     for (int i = 0; i < into.ev.pointCount; ++i) into.ev.points[i] = all[i];
 }
