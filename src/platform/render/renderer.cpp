@@ -573,6 +573,20 @@ Vec2i Renderer::MeasureText(FontId font, std::string_view text, TextAlign align)
     return label ? Vec2i{label->w, label->h} : Vec2i{};
 }
 
+int Renderer::LineWidth(FontId font, std::string_view line) {
+    Impl& m = *impl_;
+    TTF_Font* f = m.FindFont(font);
+    if (!f || line.empty()) return 0;
+    m.measured.assign(line.data(), line.size());
+    int w = 0, h = 0;
+    return TTF_SizeUTF8(f, m.measured.c_str(), &w, &h) == 0 ? w : 0;
+}
+
+int Renderer::LineSkip(FontId font) const {
+    TTF_Font* f = impl_->FindFont(font);
+    return f ? TTF_FontLineSkip(f) : 0;
+}
+
 void Renderer::EndFrame() {
     Impl& m = *impl_;
     if (m.window) {

@@ -114,6 +114,11 @@ public:
                   Color colour, TextAlign align, float scale = 1.f);
     // Size in pixels the text takes when drawn (renders it into the cache if it is not there).
     Vec2i MeasureText(FontId font, std::string_view text, TextAlign align = TextAlign::Left);
+    // Width of one line of text in pixels, measured from the font without rendering; 0 for an
+    // unknown font.
+    int LineWidth(FontId font, std::string_view line);
+    // Pixels from one line of text to the next (a wrapped label's line step); 0 for an unknown font.
+    int LineSkip(FontId font) const;
 
     // Finishes the frame: presents it in a window, or completes the off-screen frame.
     void EndFrame();

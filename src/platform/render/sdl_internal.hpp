@@ -103,6 +103,7 @@ struct Renderer::Impl {
     std::vector<RasterWorker::Done> finished;
     std::vector<TTF_Font*> fonts;  // FontId n is fonts[n - 1]
     std::unordered_map<std::string, FontId> fontByKey;
+    std::string measured;  // reused: the line being measured, NUL-terminated for SDL_ttf
 
     TextCache text;
     std::vector<SDL_Vertex> vertices;

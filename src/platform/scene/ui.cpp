@@ -279,6 +279,59 @@ void Text::LoadResources(Renderer& r) {
     _loadedFor = &r;
     _font = kNoFont;
     _fontPixels = 0;
+    _fitFont = kNoFont;
+    _fitW = -1;
+}
+
+void ReadContent(const ContentNode& n, LoadContext& ctx, TextFit& out) {
+    ReadChoice(n, ctx, out, {"None", "Shrink", "Wrap"});
+}
+
+namespace {
+// A label's font measured through the renderer, loaded at each size it is tried at.
+class FontMetrics final : public TextMetrics {
+  public:
+    FontMetrics(Renderer& r, const Text& t, bool& reported) : r_(r), t_(t), reported_(reported) {}
+    FontId At(int pixels) {
+        if (pixels != pixels_) {
+            pixels_ = pixels;
+            font_ = LoadTextFont(r_, t_.font, t_.bold, pixels, t_.gameObject(), reported_);
+        }
+        return font_;
+    }
+    float LineWidth(int pixels, std::string_view line) override {
+        return static_cast<float>(r_.LineWidth(At(pixels), line));
+    }
+    float LineSkip(int pixels) override { return static_cast<float>(r_.LineSkip(At(pixels))); }
+
+  private:
+    Renderer& r_;
+    const Text& t_;
+    bool& reported_;
+    int pixels_ = 0;
+    FontId font_ = kNoFont;
+};
+}  // namespace
+
+void Text::Refit(Renderer& r, float boxW, float boxH, int pixels) {
+    if (_fitFont != kNoFont && boxW == _fitW && boxH == _fitH && pixels == _fitWanted && text == _fitFor) return;
+    _fitFor.assign(text);
+    _fitW = boxW;
+    _fitH = boxH;
+    _fitWanted = pixels;
+    // The usual case, a label that fits as it is, is measured at the size already loaded.
+    if (_font != kNoFont && text.find('\n') == std::string::npos &&
+        static_cast<float>(r.LineWidth(_font, text)) <= boxW && static_cast<float>(r.LineSkip(_font)) <= boxH) {
+        _fitted.assign(text);
+        _fitPixels = pixels;
+        _fitFont = _font;
+        return;
+    }
+    FontMetrics metrics(r, *this, _reported);
+    const int smallest = std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * Clamp01(minFontScale))));
+    const FittedText fitted = FitText(text, boxW, boxH, pixels, smallest, fit, metrics, _fitted, _scratch);
+    _fitPixels = fitted.pixels;
+    _fitFont = metrics.At(fitted.pixels);
 }
 
 void Text::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
@@ -294,7 +347,25 @@ void Text::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
         _font = LoadTextFont(r, font, bold, pixels, gameObject(), _reported);
     }
     if (_font == kNoFont) return;
-    r.DrawText(_font, text, rect.x, rect.y, rect.w, rect.h, color, ToTextAlign(alignment), stretch);
+    FontId drawn = _font;
+    std::string_view shown = text;
+    const auto* box = fit == TextFit::None ? nullptr : gameObject().GetComponent<RectTransform>();
+    if (box) {
+        const Vector3 size = box->SizePixels();
+        Refit(r, size.x, size.y, pixels);
+        if (_fitFont != kNoFont) {
+            drawn = _fitFont;
+            shown = _fitted;
+        }
+    }
+    const TextAlign align = ToTextAlign(alignment);
+    if (outlineWidth > 0 && outlineColor.a > 0) {
+        const float o = std::max(1.f, outlineWidth * canvasScale);
+        static constexpr float kAround[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+        for (const auto& d : kAround)
+            r.DrawText(drawn, shown, rect.x + d[0] * o, rect.y + d[1] * o, rect.w, rect.h, outlineColor, align, stretch);
+    }
+    r.DrawText(drawn, shown, rect.x, rect.y, rect.w, rect.h, color, align, stretch);
 }
 
 // ---- Button and joystick
@@ -374,6 +445,10 @@ SF_REGISTER(Text) {
         .Field("alignment", &Text::alignment)
         .Field("bold", &Text::bold)
         .Field("font", &Text::font).Path()
+        .Field("fit", &Text::fit)
+        .Field("minFontScale", &Text::minFontScale).Range(0.05, 1)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("outlineWidth", &Text::outlineWidth).Range(0, 100)
         .Field("raycastTarget", &Text::raycastTarget);
 }
 SF_REGISTER(Button) {

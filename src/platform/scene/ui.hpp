@@ -22,6 +22,7 @@
 #include "platform/core/math.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/render/render_types.hpp"
+#include "platform/scene/text_fit.hpp"
 
 namespace sf {
 
@@ -172,8 +173,14 @@ class Image : public UiGraphic {
 enum class TextAnchor : std::uint8_t { Left, Center, Right };
 void ReadContent(const ContentNode& n, LoadContext& ctx, TextAnchor& out);
 
+void ReadContent(const ContentNode& n, LoadContext& ctx, TextFit& out);
+
 // A text label. fontSize is in reference units; the font is the content's font field, else
-// the project's font, else the system's DejaVu Sans.
+// the project's font, else the system's DejaVu Sans. A label with a RectTransform fits its box
+// (`fit`: wrapped onto more lines, then made smaller, down to minFontScale of its size), at
+// every screen size; the box is the laid-out one, so a punch of scale does not fit it again.
+// An outline (outlineWidth reference units of outlineColor around every glyph) keeps it
+// readable over any background.
 class Text : public UiGraphic {
   public:
     Text() { raycastTarget = false; }
@@ -182,6 +189,10 @@ class Text : public UiGraphic {
     TextAnchor alignment = TextAnchor::Center;
     bool bold = false;
     std::string font;
+    TextFit fit = TextFit::Wrap;
+    float minFontScale = 0.4f;
+    Color outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
 
     const std::string& GetText() const { return text; }
     // Keeps the label's storage: changing a short label every frame allocates nothing.
@@ -189,10 +200,23 @@ class Text : public UiGraphic {
     void DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) override;
     void LoadResources(Renderer& r) override;
 
+    // What the last draw showed: the text with its line breaks, and its font size in pixels.
+    const std::string& DrawnText() const { return _fitted; }
+    int DrawnPixels() const { return _fitPixels; }
+
   private:
+    // Fits the text to the box again when the text, the box or the wanted size changed.
+    void Refit(Renderer& r, float boxW, float boxH, int pixels);
+
     FontId _font = kNoFont;
     int _fontPixels = 0;
     bool _reported = false;
+    std::string _fitFor;  // the text the fit was made for
+    std::string _fitted;  // what is drawn
+    std::string _scratch;
+    float _fitW = -1, _fitH = -1;
+    int _fitWanted = 0, _fitPixels = 0;
+    FontId _fitFont = kNoFont;
 };
 
 // Raises onClick when a pointer is pressed and released on it.

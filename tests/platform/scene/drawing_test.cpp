@@ -204,6 +204,46 @@ TEST(UiDrawing, TextIsDrawnInsideItsRectangle) {
     EXPECT_EQ(outside, 0);
 }
 
+// Labels too long for their box, at the game's two screen shapes' worth of box sizes: each is
+// wrapped or made smaller until every lit pixel is inside the box; with fitting switched off the
+// same label spills out, so the box is a real limit.
+TEST(UiDrawing, ALabelTooLongForItsBoxIsWrappedOrShrunkToStayInsideIt) {
+    struct Case {
+        const char* text;
+        TextFit fit;
+        Vector3 size;  // reference units (a quarter of them in pixels)
+        bool spills;   // drawn outside the box
+    };
+    const Case cases[] = {
+        {"Bar full! Tap BOOST: the next bounce goes high.", TextFit::Wrap, {880, 90, 0}, false},
+        {"Bar full! Tap BOOST: the next bounce goes high.", TextFit::Wrap, {600, 200, 0}, false},
+        {"BACK TO GAME", TextFit::Shrink, {300, 120, 0}, false},
+        {"BACK TO GAME", TextFit::Wrap, {300, 200, 0}, false},
+        {"BACK TO GAME", TextFit::None, {300, 120, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DrawFixture f;
+        RectTransform* rect = f.Element("label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, c.size);
+        auto* text = rect->gameObject().AddComponent<Text>();
+        text->text = c.text;
+        text->fontSize = 64;
+        text->bold = true;
+        text->fit = c.fit;
+        f.Frames(1);
+        const ScreenRect box = rect->Rect();
+        int lit = 0, outside = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 270; ++x) {
+                Color px = f.Pixel(x, y);
+                if (px.r > 0.5f && px.g > 0.5f && px.b > 0.5f)
+                    (box.Contains(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) ? lit : outside)++;
+            }
+        EXPECT_GT(lit, 20);
+        EXPECT_EQ(outside > 0, c.spills) << outside << " pixels outside";
+    }
+}
+
 TEST(UiDrawing, AnImageWithoutARectangleTakesItsSpritesSizeAtTheCanvasScale) {
     DrawFixture f;  // canvas scale 0.25: the 100 x 50 sprite is 25 x 12.5 pixels
     GameObject* coin = f.rt.world().CreateObject("coin");
