@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "flow/game_events.hpp"
+#include "flow/level_manager.hpp"
 #include "flow/pref_keys.hpp"
 #include "platform/core/files.hpp"
 #include "platform/core/haptics.hpp"
@@ -30,6 +31,7 @@ std::string RunSummary::ToJson() const {
                      {"roundsLost", roundsLost},   {"analyticsEvents", analyticsEvents},
                      {"soundsPlayed", soundsPlayed}, {"sceneLoads", sceneLoads}, {"distance", distance},
                      {"rises", rises},             {"turned", turned},         {"scene", scene}};
+    j["shownLevel"] = shownLevel ? nlohmann::json(*shownLevel) : nlohmann::json(nullptr);
     j["progressSaved"] = progressSaved;
     j["failures"] = failures;
     return j.dump(2);
@@ -250,6 +252,8 @@ int RunGame(const AppOptions& o) {
     s.frames = frame;
     s.gameTime = rt.clock().time;
     s.savedLevel = store->Get(PrefKeys::LEVEL).value_or(1);
+    if (const auto* levels = rt.world().FindComponent<LevelManager>(); levels && levels->CurrentLevel())
+        s.shownLevel = levels->ShownNumber();
     if (auto* score = FindAsset<Score>(rt, "score")) s.score = score->Value();
     if (auto* jumps = FindAsset<JumpsCount>(rt, "jumpsCount")) s.bounces = jumps->Value();
     s.roundsWon = watcher.won;
@@ -277,8 +281,9 @@ int RunGame(const AppOptions& o) {
             }
         }
     } else {
-        Log::Plain("ran " + std::to_string(s.frames) + " frames, " + std::to_string(s.gameTime) + " s of game time; level " +
-                   std::to_string(s.savedLevel) + ", bounces " + std::to_string(static_cast<int>(s.bounces)) + ", score " +
+        Log::Plain("ran " + std::to_string(s.frames) + " frames, " + std::to_string(s.gameTime) + " s of game time; " +
+                   (s.shownLevel ? "Level " + std::to_string(*s.shownLevel) + " (saved level " : "no level (saved level ") +
+                   std::to_string(s.savedLevel) + "), bounces " + std::to_string(static_cast<int>(s.bounces)) + ", score " +
                    std::to_string(static_cast<int>(s.score)));
     }
     if (!progress.saved && o.summary.empty()) Log::Warning("progress is not saved: " + progress.problem);

@@ -33,6 +33,9 @@ struct RunSummary {
     std::int64_t frames = 0;
     double gameTime = 0;
     int savedLevel = 0;
+    // The level number the player reads on the screen at the end ("Level 3"), none when the
+    // scene open at the end shows no level (the start-up scene, a test level).
+    std::optional<int> shownLevel;
     float score = 0;
     float bounces = 0;
     int roundsWon = 0;

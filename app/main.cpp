@@ -46,10 +46,11 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", shots, "F:PATH writes frame F as a PNG (repeatable)");
     app.add_option("--save-dir", o.saveDir, "Folder of the saved progress, outbox and log file");
     int level = 0;
-    auto* levelOpt = app.add_option("--level", level, "Store N as the saved level number before start-up")
+    auto* levelOpt = app.add_option("--level", level, "Store N as the saved level number before start-up; the player then sees and plays Level N "
+                                   "(0 plays Level 1, and past Level 10 the levels come round while the number counts on)")
                          ->check(sf::flags::WholeNumber(INT32_MIN, INT32_MAX));
     app.add_option("--scene", o.scene,
-                   "Open this scene instead of the start-up scene: its build index (11) or its file as build.json "
+                   "Open this scene instead of the start-up scene: its build index (14) or its file as build.json "
                    "names it, with or without folder and extension (joystick_test)");
     app.add_option("--seed", o.seed, "Seed of every random number")->check(sf::flags::UnsignedWholeNumber());
     auto* contentOpt = app.add_option("--content", o.content, "The content folder");

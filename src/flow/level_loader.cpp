@@ -37,12 +37,15 @@ void LevelLoader::LoadSpecificLevel(int index) {
 }
 
 void LevelLoader::LoadNextLevel() {
-    // A saved number past the last level (the last finish stores one) opens the last level
-    // scene, which shows its levels round again; a negative one opens the first level scene.
-    // The player is never left on the start-up scene nor sent to the test levels that follow
-    // the level scenes in the build. The sum is taken in 64 bits: 2147483647 + 1 does not wrap.
-    const int lastScene = Scenes::Count() - 1;
-    const int last = std::max(1, levelsCount >= 1 ? std::min(levelsCount, lastScene) : lastScene);
+    // The saved numbers 0 .. levelsCount open the level scenes at build indices 1 .. levelsCount
+    // + 1 (the player's Level 1 .. Level levelsCount, with 0 the first level again). A saved
+    // number past the last level (the last finish stores one) opens the last level scene, which
+    // shows its levels round again; a negative one opens the first level scene. The player is
+    // never left on the start-up scene nor sent to the test levels that follow the level scenes
+    // in the build. The sums are taken in 64 bits: 2147483647 + 1 does not wrap.
+    const std::int64_t lastScene = Scenes::Count() - 1;
+    const std::int64_t last =
+        std::max<std::int64_t>(1, levelsCount >= 1 ? std::min(std::int64_t{levelsCount} + 1, lastScene) : lastScene);
     const std::int64_t index = std::int64_t{SaveData::Instance->GetLevel()} + 1;
     Scenes::Load(static_cast<int>(std::clamp<std::int64_t>(index, 1, last)));
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "flow/end_game.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/reflect.hpp"
@@ -22,7 +23,15 @@ Transform* LevelManager::RootFor(int savedLevel) const {
 std::size_t LevelManager::EntryFor(int savedLevel) const {
     const std::size_t count = levelList.size();
     if (count == 0 || savedLevel < 0) return 0;
-    return static_cast<std::size_t>(savedLevel) % count;
+    const auto saved = static_cast<std::size_t>(savedLevel);
+    if (saved < count) return saved;
+    // Round again over entries 1 .. count - 1; a list of one entry shows it for every number.
+    const std::size_t first = count > 1 ? 1 : 0;
+    return first + (saved - first) % (count - first);
+}
+
+bool LevelManager::PastTheEnd(int savedLevel) const {
+    return !levelList.empty() && savedLevel >= 0 && static_cast<std::size_t>(savedLevel) >= levelList.size();
 }
 
 void LevelManager::Start() {
@@ -30,8 +39,18 @@ void LevelManager::Start() {
     if (levelList.empty()) return;
     const int saved = SavedLevel();
     const std::size_t entry = EntryFor(saved);
-    _lap = saved < 0 ? 0 : saved / static_cast<int>(levelList.size());
-    levelList[entry]->gameObject().SetActive(true);
+    Transform& root = *levelList[entry];
+    root.gameObject().SetActive(true);
+    if (PastTheEnd(saved)) {
+        // Past the end every win stores the next number, so progress only moves forward (the
+        // finish of the level that comes round would store its own, lower, levelId). 64 bits:
+        // the highest saved number stays where it is rather than wrapping to a negative one.
+        _pastTheEnd = saved;
+        const int next = static_cast<int>(std::min<std::int64_t>(std::int64_t{saved} + 1, INT32_MAX));
+        std::vector<EndGame*> finishes;
+        root.gameObject().GetComponentsInChildren<EndGame>(finishes, true);
+        for (EndGame* finish : finishes) finish->levelId = next;
+    }
     if (entry >= levelsData.size()) return;
     _currentLevel = levelsData[entry];
     if (entry < levelMinPos.size()) _currentLevel->SetMinPos(levelMinPos[entry]->position());
@@ -40,10 +59,7 @@ void LevelManager::Start() {
 
 int LevelManager::ShownNumber() const {
     if (!_currentLevel) return 0;
-    // In 64 bits: past the last level the count goes on, up to the highest saved number.
-    const std::int64_t shown =
-        std::int64_t{_currentLevel->number} + std::int64_t{_lap} * static_cast<std::int64_t>(levelList.size());
-    return static_cast<int>(std::clamp<std::int64_t>(shown, INT32_MIN, INT32_MAX));
+    return _pastTheEnd > 0 ? _pastTheEnd : _currentLevel->number;
 }
 
 int CameraTarget::BackgroundFor(int savedLevel) {

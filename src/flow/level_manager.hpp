@@ -25,11 +25,15 @@ public:
     Level* CurrentLevel() const { return _currentLevel.Get(); }
     void SetCurrentLevel(Level* level) { _currentLevel = level; }
 
-    // The entry shown for a saved level number: the number itself when the lists hold it; past
-    // the end the levels come round again, so a saved number is never left without geometry.
+    // The entry shown for a saved level number: the number itself when the lists hold it.
+    // Past the end the levels come round again from entry 1 (entry 0 is the level of saved
+    // number 0, in the shipped table the teaching level once more), so a saved number is never
+    // left without geometry: with eleven entries, saved 11 shows entry 1 and saved 20 entry 10.
     std::size_t EntryFor(int savedLevel) const;
-    // The number the player sees for the shown level: its asset's number, counted on past the
-    // end of the list (saved level 10 of ten shows entry 0 as number 11, not 1 again).
+    // Whether a saved level number lies past the last entry of the lists.
+    bool PastTheEnd(int savedLevel) const;
+    // The number the player sees for the shown level: its asset's number, and past the end the
+    // saved number itself, so that the count goes on (11, 12, ...) while the levels come round.
     int ShownNumber() const;
     // The root of the level a scene with this saved level number shows (none with an empty
     // list); what LevelManager shows at start, readable by others before or after it starts.
@@ -41,7 +45,7 @@ public:
 
 private:
     Ref<Level> _currentLevel;
-    int _lap = 0;  // how many times the shown entry has come round
+    int _pastTheEnd = 0;  // the saved number when it lies past the last entry, else 0
 };
 
 class CameraTarget : public Component {

@@ -64,8 +64,9 @@ void LevelSelectorUI::GenerateLevelSelector() {
         return;
     }
     if (Scenes::Count() >= std::int64_t{ignoreScenes} + 1) {
-        // Scene s shows level s - 1, whose number on the home panel is s.
-        for (int s = ignoreScenes; s < Scenes::Count(); ++s) AssignButtonToLevelGenerator("Level " + std::to_string(s), s);
+        // Scene s stores and shows saved level s - 1, which the player reads as Level s - 1.
+        for (int s = ignoreScenes; s < Scenes::Count(); ++s)
+            AssignButtonToLevelGenerator("Level " + std::to_string(s - 1), s);
     } else {
         PrintLog("No Scene was found to add!", LogType::Exception);
     }
@@ -89,10 +90,10 @@ void LevelSelectorUI::MakeButton(const std::string& btnText, int buildIndex) {
     copy->SetActive(true);
 }
 
-// One scene holds every level: the button for level i stores i and opens build index i + 1,
-// where the level scene shows level i (and the home panel i + 1, as on the label).
+// One scene holds every level: the button labelled Level i + 1 stores i + 1, the saved number
+// of that level, and opens build index i + 2, where the level scene shows it as Level i + 1.
 void LevelSelectorUI::AssignButtonToScene(const std::string& btnText, int sceneIndex) {
-    MakeButton(btnText, sceneIndex + 1);
+    MakeButton(btnText, sceneIndex + 2);
 }
 
 // A scene per level: the button opens the scene it was made for, storing sceneIndex - 1.
