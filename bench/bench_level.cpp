@@ -56,12 +56,15 @@ std::string RoutePath(int level) {
     return std::string(SF_ROUTES_DIR) + "/level" + std::to_string(level) + ".json";
 }
 
-// The shipped levels: those with a recorded route.
+// The shipped levels: those with a recorded route, Level 1 to Level LevelCount().
 int LevelCount() {
     int n = 0;
-    while (fs::is_regular_file(RoutePath(n))) ++n;
+    while (fs::is_regular_file(RoutePath(n + 1))) ++n;
     return n;
 }
+
+// The level after `level`, Level 1 again after the last.
+int NextLevel(int level, int levels) { return level % levels + 1; }
 
 constexpr PhysicsFamily kFamilies[] = {PhysicsFamily::Standard, PhysicsFamily::Flat};
 
@@ -98,7 +101,7 @@ void BM_LevelSwitch(benchmark::State& state) {
         return;
     }
     std::string error;
-    int level = 0;
+    int level = 1;
     if (mode == kFirstTime) {
         // A fresh game each time (its texture cache empty) plays a level's first frame; then the
         // switch to the next level rasterises what that level shows and the first did not.
@@ -118,7 +121,7 @@ void BM_LevelSwitch(benchmark::State& state) {
                     return;
                 }
                 for (int i = 0; i < 60; ++i) run->Step();  // a second in the level, at least
-                level = (level + 1) % levels;
+                level = NextLevel(level, levels);
                 state.ResumeTiming();
                 SwitchTo(*run, level);
                 state.PauseTiming();
@@ -140,18 +143,18 @@ void BM_LevelSwitch(benchmark::State& state) {
         run.rt.FindSystem<DrawingSystem>()->AttachWindow(window.get());
         run.rt.FindSystem<DrawingSystem>()->SetPreload(mode == kDrawn);
     }
-    if (!run.Start(0, &error)) {
+    if (!run.Start(level, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    for (int i = 0; i < levels; ++i) SwitchTo(run, level = (level + 1) % levels);  // every level once
+    for (int i = 0; i < levels; ++i) SwitchTo(run, level = NextLevel(level, levels));  // every level once
     for (auto _ : state) {
         if (mode == kAllDropped) {
             state.PauseTiming();
             window->renderer().DropTextures();
             state.ResumeTiming();
         }
-        SwitchTo(run, level = (level + 1) % levels);
+        SwitchTo(run, level = NextLevel(level, levels));
     }
     if (window) {
         state.counters["textures"] = window->renderer().TextureStats().known;
@@ -238,7 +241,7 @@ const Recording& LargestLevel() {
     static Recording rec = [] {
         Recording r;
         Log::SetTerminalEnabled(false);
-        for (int level = 0; level < LevelCount(); ++level) {
+        for (int level = 1; level <= LevelCount(); ++level) {
             test::LevelRun run;
             std::string error;
             if (!run.Start(level, &error)) continue;
@@ -418,7 +421,7 @@ void BM_LevelFrames(benchmark::State& state) {
 }  // namespace sf
 
 int main(int argc, char** argv) {
-    for (int level = 0; level < sf::LevelCount(); ++level)
+    for (int level = 1; level <= sf::LevelCount(); ++level)
         benchmark::RegisterBenchmark("BM_LevelFrames", sf::BM_LevelFrames)
             ->Arg(level)
             ->Iterations(2)

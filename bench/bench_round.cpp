@@ -1,7 +1,7 @@
 // One full round of a shipped level, replayed from its recorded route in the headless runtime:
 // the heap allocations made by the frames of play (loading the level is not counted) and the
 // cost of a frame. The budget is zero allocations per frame. The levels cover the three
-// background sets (0 and 9 the meadow, 4 the dusk, 8 the night), whose parallax layers and
+// background sets (Levels 1 and 10 the meadow, 5 the dusk, 9 the night), whose parallax layers and
 // decorations move every fixed step: `parallax` counts those live in the round.
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,7 @@ void BM_FullRound(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["parallax"] = static_cast<double>(parallax);
 }
-BENCHMARK(BM_FullRound)->Arg(0)->Arg(4)->Arg(8)->Arg(9)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRound)->Arg(1)->Arg(5)->Arg(9)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sf

@@ -93,7 +93,7 @@ def chart(rows, runs, path):
     ax.plot(levels, [s["random"]["win"] * 100 for _, s, _ in rows], "o-", label="random keys: won")
     ax.plot(levels, [s["randombars"]["win"] * 100 for _, s, _ in rows], "s-", label="random keys and bars: won")
     ax.plot(levels, [s["random"]["loss"] * 100 for _, s, _ in rows], "v--", label="random keys: lost")
-    ax.set_xlabel("level (index; the game shows it plus one)")
+    ax.set_xlabel("level (as the player sees it)")
     ax.set_ylabel(f"% of {runs} rounds")
     ax.set_xticks(levels)
     ax.set_ylim(0, 100)
@@ -108,7 +108,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--meter", required=True)
     p.add_argument("--runs", type=int, default=200, help="random rounds per level and mode (default 200)")
-    p.add_argument("--levels", default="0,1,2,3,4,5,6,7,8,9")
+    p.add_argument("--levels", default="1,2,3,4,5,6,7,8,9,10", help="the levels as the player sees them (default 1 to 10)")
     p.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     p.add_argument("--chart", help="write the curve as a PNG chart")
     p.add_argument("--markdown", help="write the table as Markdown")
@@ -130,7 +130,7 @@ def main():
     for level, _, holds in rows:
         if holds:
             which = ", ".join(f"{'A' if r['run'] % 2 == 0 else 'D'}{1 + r['run'] // 2}" for r in holds)
-            print(f"level {level}: won by single holds {which}")
+            print(f"Level {level}: won by single holds {which}")
     if a.markdown:
         with open(a.markdown, "w") as f:
             f.write(text + "\n")

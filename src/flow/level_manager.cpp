@@ -20,8 +20,7 @@ Transform* LevelManager::RootFor(int savedLevel) const {
     return levelList.empty() ? nullptr : levelList[EntryFor(savedLevel)].Get();
 }
 
-std::size_t LevelManager::EntryFor(int savedLevel) const {
-    const std::size_t count = levelList.size();
+std::size_t LevelManager::EntryAmong(int savedLevel, std::size_t count) {
     if (count == 0 || savedLevel < 0) return 0;
     const auto saved = static_cast<std::size_t>(savedLevel);
     if (saved < count) return saved;

@@ -29,7 +29,9 @@ public:
     // Past the end the levels come round again from entry 1 (entry 0 is the level of saved
     // number 0, in the shipped table the teaching level once more), so a saved number is never
     // left without geometry: with eleven entries, saved 11 shows entry 1 and saved 20 entry 10.
-    std::size_t EntryFor(int savedLevel) const;
+    std::size_t EntryFor(int savedLevel) const { return EntryAmong(savedLevel, levelList.size()); }
+    // The same choice among `count` entries (0 when there are none).
+    static std::size_t EntryAmong(int savedLevel, std::size_t count);
     // Whether a saved level number lies past the last entry of the lists.
     bool PastTheEnd(int savedLevel) const;
     // The number the player sees for the shown level: its asset's number, and past the end the

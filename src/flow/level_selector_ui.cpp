@@ -1,5 +1,6 @@
 #include "flow/level_selector_ui.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "flow/level_loader.hpp"
@@ -63,10 +64,11 @@ void LevelSelectorUI::GenerateLevelSelector() {
         }
         return;
     }
-    if (Scenes::Count() >= std::int64_t{ignoreScenes} + 1) {
-        // Scene s stores and shows saved level s - 1, which the player reads as Level s - 1.
-        for (int s = ignoreScenes; s < Scenes::Count(); ++s)
-            AssignButtonToLevelGenerator("Level " + std::to_string(s - 1), s);
+    // Scene s stores and shows saved level s - 1, which the player reads as Level s - 1. Scene 1
+    // (saved level 0) shows Level 1 again and gets no button of its own: no label reads "Level 0".
+    const int first = std::max(ignoreScenes, 2);
+    if (Scenes::Count() >= std::int64_t{first} + 1) {
+        for (int s = first; s < Scenes::Count(); ++s) AssignButtonToLevelGenerator("Level " + std::to_string(s - 1), s);
     } else {
         PrintLog("No Scene was found to add!", LogType::Exception);
     }

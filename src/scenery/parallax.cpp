@@ -98,8 +98,7 @@ void ParallaxAssets::FixedUpdate() {
 
 int ParallaxManager::EntryFor(int savedLevel, std::size_t entryCount) {
     if (entryCount == 0) return -1;
-    if (savedLevel < 0) return 0;
-    return static_cast<int>(static_cast<std::size_t>(savedLevel) % entryCount);
+    return static_cast<int>(LevelManager::EntryAmong(savedLevel, entryCount));
 }
 
 GameObject* ParallaxManager::SetNamed(const std::string& name) const {

@@ -86,8 +86,9 @@ public:
     GameObject* SetNamed(const std::string& name) const;
 
     // The entry shown for a saved level number, or -1 with an empty list. Past the end the sets
-    // come round again as the levels do (saved level 10 of ten shows entry 0, the set of the
-    // level 0 geometry it then shows); a negative number shows entry 0.
+    // come round again as the levels do (LevelManager::EntryAmong: from entry 1, so saved level
+    // 10 of ten shows entry 1, the set of the geometry it then shows); a negative number shows
+    // entry 0.
     static int EntryFor(int savedLevel, std::size_t entryCount);
 
     void Start() override;

@@ -10,7 +10,9 @@ namespace sf {
 
 void UiHint::Start() {
     if (hint) hint->SetActive(false);
-    const int level = LevelManager::SavedLevel();
+    // The level manager starts first (its execution order), so its number is the shown one.
+    const int level =
+        levelManager && levelManager->CurrentLevel() ? levelManager->ShownNumber() : LevelManager::SavedLevel();
     if (!hint || (onLevel >= 0 && level != onLevel)) return;
     _state = State::Waiting;
     if (!watch) Show();
@@ -34,6 +36,7 @@ void UiHint::Update() {
 SF_REGISTER(UiHint) {
     t.Field("hint", &UiHint::hint)
         .Field("watch", &UiHint::watch)
+        .Field("levelManager", &UiHint::levelManager)
         .Field("onLevel", &UiHint::onLevel)
         .Field("seconds", &UiHint::seconds);
 }

@@ -1,5 +1,5 @@
 // The shipped levels must be played to be won: no level falls to the start tap alone, from
-// level 2 on no single key hold before the tap wins, and seeded random key play finds the
+// Level 3 on no single key hold before the tap wins, and seeded random key play finds the
 // first level easy, the last one nearly impossible, and each level no easier than the one
 // before it (give or take a breather). scripts/levels measures the same with more rounds.
 #include <gtest/gtest.h>
@@ -27,41 +27,41 @@ TEST_P(LevelDifficultyTest, TheStartTapAloneDoesNotWinInAMinute) {
     EXPECT_STRNE(Play(GetParam(), Mode::Idle, 0).result, "won");
 }
 
-TEST_P(LevelDifficultyTest, NoSingleKeyHoldBeforeTheTapWinsFromLevelTwoOn) {
+TEST_P(LevelDifficultyTest, NoSingleKeyHoldBeforeTheTapWinsFromLevelThreeOn) {
     const int level = GetParam();
-    if (level < 2) GTEST_SKIP() << "the first two levels teach turning: a good tilt may win them";
+    if (level < 3) GTEST_SKIP() << "the first two levels teach turning: a good tilt may win them";
     // Both keys, every length from 1 to 40 frames.
     for (int run = 0; run < 80; ++run)
         EXPECT_STRNE(Play(level, Mode::Hold, run).result, "won")
-            << "holding " << (run % 2 == 0 ? "A" : "D") << " for " << 1 + run / 2 << " frames wins level " << level;
+            << "holding " << (run % 2 == 0 ? "A" : "D") << " for " << 1 + run / 2 << " frames wins Level " << level;
 }
 
 TEST_P(LevelDifficultyTest, TheLaterLevelsCanBeLostToCarelessTurns) {
     const int level = GetParam();
-    if (level < 4) GTEST_SKIP() << "the first levels have nothing to fall into";
+    if (level < 5) GTEST_SKIP() << "the first levels have nothing to fall into";
     int lost = 0;
     for (int run = 0; run < 20 && lost == 0; ++run) lost += std::string(Play(level, Mode::Random, run).result) == "lost";
-    EXPECT_GT(lost, 0) << "random play never loses level " << level;
+    EXPECT_GT(lost, 0) << "random play never loses Level " << level;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelDifficultyTest, ::testing::Range(0, kLevels),
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelDifficultyTest, ::testing::Range(1, kLevels + 1),
                          [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
 
 TEST(LevelCurve, RandomKeyPlayFindsTheFirstLevelEasyAndTheLastNearlyImpossible) {
     constexpr int kRounds = 40;
     constexpr double kBreather = 0.15;  // 40 rounds are a small sample: allow some wobble
     double previous = 1;
-    for (int level = 0; level < kLevels; ++level) {
+    for (int level = 1; level <= kLevels; ++level) {
         int won = 0;
         for (int run = 0; run < kRounds; ++run) won += std::string(Play(level, Mode::Random, run).result) == "won";
         const double rate = static_cast<double>(won) / kRounds;
-        if (level == 0) {
+        if (level == 1) {
             EXPECT_GE(rate, 0.5) << "the first level is too hard";
         }
-        if (level == kLevels - 1) {
+        if (level == kLevels) {
             EXPECT_LE(rate, 0.05) << "the last level is too easy";
         }
-        EXPECT_LE(rate, previous + kBreather) << "level " << level << " is easier than level " << level - 1;
+        EXPECT_LE(rate, previous + kBreather) << "Level " << level << " is easier than Level " << level - 1;
         previous = rate;
     }
 }

@@ -93,10 +93,43 @@ TEST_F(LevelFlowTest, BackgroundsFollowTheTableAndNoneOutsideNoughtToNine) {
     EXPECT_EQ(ShownBackground(), -1);
 }
 
-TEST_F(LevelFlowTest, ASavedNumberPastTheLastLevelComesRoundAgain) {
-    Build(12, 10);
-    EXPECT_EQ(ShownLevel(), 2);
-    EXPECT_EQ(manager->CurrentLevel(), levels[2].get());
+// Past the end the entries come round from entry 1 (entry 0 is the level of saved number 0 only)
+// and the player reads the saved number itself. The change to the numbering moved saved 12 of
+// ten from entry 2 to entry 3.
+TEST(LevelManagerWrap, ASavedNumberPastTheLastLevelComesRoundFromEntryOneAndCountsOn) {
+    struct Case {
+        int saved, count, entry, shown;
+    };
+    const Case cases[] = {
+        {9, 10, 9, 9},    // the last entry: its own number
+        {10, 10, 1, 10},  // one past: entry 1 again, and the count goes on
+        {12, 10, 3, 12},
+        {18, 10, 9, 18},
+        {19, 10, 1, 19},  // the second time round
+        {2147483647, 11, 1 + (2147483647 - 1) % 10, 2147483647},
+        {5, 1, 0, 5},     // a single level is every level
+        {-3, 10, 0, 0},   // negative numbers show entry 0, with its number
+    };
+    for (const Case& c : cases) {
+        GameFixture f;
+        Runtime& rt = f.rt;
+        Prefs::SetInt(PrefKeys::LEVEL, c.saved);
+        f.Add<SaveData>("save");
+        auto* manager = f.Add<LevelManager>("levels");
+        std::vector<std::unique_ptr<Level>> levels;
+        for (int i = 0; i < c.count; ++i) {
+            manager->levelList.push_back(&rt.world().CreateObject("level" + std::to_string(i))->transform());
+            levels.push_back(std::make_unique<Level>());
+            levels.back()->number = i;
+            manager->levelsData.push_back(levels.back().get());
+        }
+        rt.Frame(0.02f);
+        EXPECT_EQ(manager->EntryFor(c.saved), static_cast<std::size_t>(c.entry)) << "saved " << c.saved;
+        EXPECT_EQ(manager->CurrentLevel(), levels[c.entry].get()) << "saved " << c.saved;
+        EXPECT_TRUE(manager->levelList[c.entry]->gameObject().activeSelf()) << "saved " << c.saved;
+        EXPECT_EQ(manager->ShownNumber(), c.shown) << "saved " << c.saved;
+        EXPECT_EQ(manager->PastTheEnd(c.saved), c.saved >= c.count) << "saved " << c.saved;
+    }
 }
 
 TEST_F(LevelFlowTest, TheTargetClampsTheBodyLowerBoundFirstAndSitsTenInFront) {

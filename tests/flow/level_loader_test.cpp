@@ -53,14 +53,17 @@ struct ClampCase {
 
 TEST(LevelLoaderStart, ASavedLevelOpensALevelSceneNeverATestLevel) {
     const ClampCase cases[] = {
-        // Ten levels, then three test levels at build indices 11 to 13.
-        {10, 10, 3, 0, 1},
-        {10, 10, 3, 9, 10},
-        {10, 10, 3, 10, 10},  // the last finish stores 10: the last level scene, not index 11
-        {10, 10, 3, 12, 10},
-        {10, 10, 3, INT_MAX, 10},  // one more than the largest number does not wrap round
-        {10, 10, 3, -1, 1},
-        {10, 10, 3, INT_MIN, 1},
+        // Ten levels in eleven level scenes (saved 0 and 1 both open Level 1), then three test
+        // levels at build indices 12 to 14. Before the numbering changed the same build had ten
+        // level scenes and the last finish stored 10.
+        {10, 11, 3, 0, 1},
+        {10, 11, 3, 9, 10},
+        {10, 11, 3, 10, 11},
+        {10, 11, 3, 11, 11},  // the last finish stores 11: the last level scene, not index 12
+        {10, 11, 3, 13, 11},
+        {10, 11, 3, INT_MAX, 11},  // one more than the largest number does not wrap round
+        {10, 11, 3, -1, 1},
+        {10, 11, 3, INT_MIN, 1},
         // A count larger than the build holds: the last scene of the build.
         {20, 4, 0, 7, 4},
         // No count set: the last scene of the build, as before there were test levels.
@@ -75,13 +78,15 @@ TEST(LevelLoaderStart, ASavedLevelOpensALevelSceneNeverATestLevel) {
 }
 
 TEST(LevelLoaderStart, TheShippedBuildKeepsSavedLevelsOutOfTheTestLevels) {
-    for (int saved : {9, 10, 11, 12, INT_MAX}) {
-        EXPECT_EQ(OpenedFor(SF_CONTENT_DIR, saved), 10) << saved;
+    EXPECT_EQ(OpenedFor(SF_CONTENT_DIR, 9), 10);
+    for (int saved : {10, 11, 12, INT_MAX}) {
+        EXPECT_EQ(OpenedFor(SF_CONTENT_DIR, saved), 11) << saved;
     }
     ContentLibrary shipped;
     std::string error;
     ASSERT_TRUE(shipped.Open(SF_CONTENT_DIR, &error)) << error;
-    EXPECT_EQ(shipped.ScenePath(10), "scenes/level.json");
+    EXPECT_EQ(shipped.ScenePath(11), "scenes/level.json");
+    EXPECT_NE(shipped.ScenePath(12), "scenes/level.json");
 }
 
 class LevelLoaderTest : public ::testing::Test, public GameFixture {

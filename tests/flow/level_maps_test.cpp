@@ -172,7 +172,7 @@ TEST(TiledExport, TiledOpensEveryShippedMapAndWritesItBackUnchangedAndTheGameLoa
     const fs::path home = copy.path() / "tiled-home";
     fs::create_directories(home / "run");
     fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-    for (int level = 0; level < 10; ++level) {
+    for (int level = 1; level <= 10; ++level) {
         const fs::path map = copy.Map(level);
         const fs::path exported =
             map.parent_path() / ("level" + std::to_string(level) + ".export.tmj");
@@ -241,45 +241,45 @@ class MapReload : public ::testing::Test, public GameFixture {
 
 TEST_F(MapReload, InDeveloperModeF5ShowsTheSavedMapOnTheSameLevel) {
     std::string error;
-    ASSERT_TRUE(Start(3, true, &error)) << error;
-    ASSERT_FLOAT_EQ(X("level3/plat0"), 22.f);
-    Move(3, "plat0", 150);
+    ASSERT_TRUE(Start(4, true, &error)) << error;
+    ASSERT_FLOAT_EQ(X("level4/plat0"), 22.f);
+    Move(4, "plat0", 150);
     Frames(3);
-    EXPECT_FLOAT_EQ(X("level3/plat0"), 22.f) << "the map is read again only when asked";
+    EXPECT_FLOAT_EQ(X("level4/plat0"), 22.f) << "the map is read again only when asked";
     const auto loads = rt.SceneLoads();
     Press(Key::F5);
     EXPECT_EQ(rt.SceneLoads(), loads + 1);
     EXPECT_EQ(rt.FailedSceneLoads(), 0u) << rt.FirstSceneLoadError();
-    EXPECT_FLOAT_EQ(X("level3/plat0"), 23.5f);
-    EXPECT_TRUE(rt.world().FindObjectByContentId("level3")->activeSelf());
-    EXPECT_EQ(store.Get(PrefKeys::LEVEL, -1), 3);
+    EXPECT_FLOAT_EQ(X("level4/plat0"), 23.5f);
+    EXPECT_TRUE(rt.world().FindObjectByContentId("level4")->activeSelf());
+    EXPECT_EQ(store.Get(PrefKeys::LEVEL, -1), 4);
 }
 
 TEST_F(MapReload, WithoutDeveloperModeF5DoesNothing) {
     std::string error;
-    ASSERT_TRUE(Start(3, false, &error)) << error;
-    Move(3, "plat0", 150);
+    ASSERT_TRUE(Start(4, false, &error)) << error;
+    Move(4, "plat0", 150);
     const auto loads = rt.SceneLoads();
     Press(Key::F5);
     EXPECT_EQ(rt.SceneLoads(), loads);
-    EXPECT_FLOAT_EQ(X("level3/plat0"), 22.f);
+    EXPECT_FLOAT_EQ(X("level4/plat0"), 22.f);
 }
 
 TEST_F(MapReload, AMapSavedWithAFaultKeepsTheLevelAndSaysWhatIsWrong) {
     std::string error;
-    ASSERT_TRUE(Start(3, true, &error)) << error;
-    Json map = ReadJson(copy.Map(3));
+    ASSERT_TRUE(Start(4, true, &error)) << error;
+    Json map = ReadJson(copy.Map(4));
     map["layers"][0]["objects"][0]["type"] = "Trampoline";
-    std::ofstream(copy.Map(3)) << map.dump();
+    std::ofstream(copy.Map(4)) << map.dump();
     const auto loads = rt.SceneLoads();
     Press(Key::F5);
     EXPECT_EQ(rt.SceneLoads(), loads);
     EXPECT_EQ(rt.FailedSceneLoads(), 1u);
     EXPECT_NE(rt.FirstSceneLoadError().find(
-                  "levels/level3.tmj: object 1 'ground0' (Trampoline): the class 'Trampoline'"),
+                  "levels/level4.tmj: object 1 'ground0' (Trampoline): the class 'Trampoline'"),
               std::string::npos)
         << rt.FirstSceneLoadError();
-    EXPECT_FLOAT_EQ(X("level3/plat0"), 22.f);  // still playing the level as it was
+    EXPECT_FLOAT_EQ(X("level4/plat0"), 22.f);  // still playing the level as it was
 }
 
 }  // namespace

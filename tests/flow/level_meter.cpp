@@ -1,6 +1,7 @@
 // Plays one shipped level many times with machine input and prints one JSON line per round, for
 // scripts/levels, which runs many of these at once and turns the lines into the difficulty table.
 //   level_meter LEVEL MODE FIRST COUNT
+// LEVEL is the saved level number, which is the number the player sees (1 to 10).
 // MODE is one of:
 //   idle        only the start tap
 //   hold        one key held before the start tap and nothing after it; run i holds A (i even) or

@@ -1,11 +1,14 @@
 // Saved level numbers at the ends of the 32-bit range: the start-up scene adds one to the saved
 // number to find the level scene, and that sum must neither wrap nor be undefined (the sanitizer
 // build aborts on signed overflow). The highest number opens the last level scene, which shows
-// level entry 2147483647 modulo the number of levels; the lowest opens the first level scene.
+// the entry that number comes round to (entries 1 to 10 go round) and reads "2147483647"; its
+// finish stores the same number again rather than one that wrapped. The lowest opens the first
+// level scene.
 #include <gtest/gtest.h>
 
 #include <climits>
 
+#include "flow/end_game.hpp"
 #include "flow/level_loader.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/pref_keys.hpp"
@@ -42,8 +45,14 @@ TEST_F(LevelNumberLimits, TheHighestSavedLevelOpensTheLastLevelSceneAndShowsARea
     const int levels = LevelLoader::Instance->levelsCount;
     ASSERT_GT(levels, 0);
     Frames(3);
-    EXPECT_EQ(rt.ActiveBuildIndex(), levels) << "the last level scene (level " << levels - 1 << ")";
-    EXPECT_EQ(ShownEntry(), INT_MAX % levels);
+    EXPECT_EQ(rt.ActiveBuildIndex(), levels + 1) << "the last level scene (Level " << levels << ")";
+    EXPECT_EQ(ShownEntry(), 1 + (INT_MAX - 1) % levels);
+    auto* manager = rt.world().FindComponent<LevelManager>(true);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->ShownNumber(), INT_MAX);
+    auto* finish = manager->levelList[ShownEntry()]->gameObject().GetComponentInChildren<EndGame>(true);
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->levelId, INT_MAX);
     EXPECT_EQ(rt.FailedSceneLoads(), 0u) << rt.FirstSceneLoadError();
     EXPECT_EQ(Prefs::GetInt(PrefKeys::LEVEL, 1), INT_MAX) << "opening it changes nothing saved";
 }

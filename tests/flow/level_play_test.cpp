@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(LevelPlayTest, TheClockStandsStillUntilTheFirstTapAndNoOverlayRuns) {
-    Open(3);
+    Open(4);
     const double start = Time::Now();
     const Vector3 body = run.Player().transform().position();
     Steps(200);
@@ -71,7 +71,7 @@ TEST_F(LevelPlayTest, TheClockStandsStillUntilTheFirstTapAndNoOverlayRuns) {
 
 TEST_F(LevelPlayTest, InDeveloperModeF3ShowsTheOverlayAndTheClockStillWaitsForTheTap) {
     run.rt.SetDeveloperMode(true);
-    Open(3);
+    Open(4);
     EXPECT_FALSE(Active("debug"));
     run.Key(Key::F3, true);
     Steps(1);
@@ -89,7 +89,7 @@ TEST_F(LevelPlayTest, InDeveloperModeF3ShowsTheOverlayAndTheClockStillWaitsForTh
 }
 
 TEST_F(LevelPlayTest, AFallIntoAPitLosesTheRoundOnceAndRetryStartsTheSameLevel) {
-    Open(4);  // level 4 has a pit on its plateau
+    Open(5);  // Level 5 has a pit on its plateau
     Tap("tapSurface");
     Steps(30);
     PutBody({10.1f, 4.5f, 0});  // above the pit
@@ -102,12 +102,12 @@ TEST_F(LevelPlayTest, AFallIntoAPitLosesTheRoundOnceAndRetryStartsTheSameLevel) 
     EXPECT_FALSE(Active("winPanel"));
     ASSERT_EQ(run.analytics.events.size(), 2u);
     EXPECT_EQ(run.analytics.events[1],
-              (RecordedProgression{ProgressionStatus::Complete, "Completed Level: 4", "Lost", true}));
-    EXPECT_EQ(run.SavedLevel(), 4);
+              (RecordedProgression{ProgressionStatus::Complete, "Completed Level: 5", "Lost", true}));
+    EXPECT_EQ(run.SavedLevel(), 5);
 
     Tap("retryButton");
     Steps(3);
-    EXPECT_TRUE(Active("level4"));
+    EXPECT_TRUE(Active("level5"));
     EXPECT_TRUE(Active("homePanel"));
     EXPECT_FALSE(Active("losePanel"));
     EXPECT_EQ(Label("levelNumber"), "5");
@@ -115,7 +115,7 @@ TEST_F(LevelPlayTest, AFallIntoAPitLosesTheRoundOnceAndRetryStartsTheSameLevel) 
 }
 
 TEST_F(LevelPlayTest, TheRestartButtonStartsTheLevelAgainMidRound) {
-    Open(2);
+    Open(3);
     Tap("tapSurface");
     Steps(90);
     ASSERT_TRUE(Active("restartButton"));
@@ -123,15 +123,15 @@ TEST_F(LevelPlayTest, TheRestartButtonStartsTheLevelAgainMidRound) {
     Tap("restartButton");
     Steps(3);
     EXPECT_EQ(run.rt.SceneLoads(), loads + 1);
-    EXPECT_TRUE(Active("level2"));
+    EXPECT_TRUE(Active("level3"));
     EXPECT_TRUE(Active("homePanel"));
-    EXPECT_EQ(run.SavedLevel(), 2);
+    EXPECT_EQ(run.SavedLevel(), 3);
     EXPECT_EQ(run.lost, 0);
     ASSERT_EQ(run.analytics.events.size(), 1u);  // the first round's start; no completion
 }
 
 TEST_F(LevelPlayTest, TheFinishMarkerPointsToTheFinishUntilItIsInView) {
-    Open(0);
+    Open(1);
     Steps(2);
     auto* marker = run.Find("finishMarker")->GetComponent<FinishMarker>();
     auto* arrow = run.Find("finishArrow")->GetComponent<Image>();
@@ -150,8 +150,8 @@ TEST_F(LevelPlayTest, TheFinishMarkerPointsToTheFinishUntilItIsInView) {
     EXPECT_FALSE(arrow->enabled);
 }
 
-TEST_F(LevelPlayTest, LevelZeroTeachesTheHoldButtonsAndEachBarTheFirstTimeItFills) {
-    Open(0);
+TEST_F(LevelPlayTest, LevelOneTeachesTheHoldButtonsAndEachBarTheFirstTimeItFills) {
+    Open(1);  // the saved number of a fresh install
     Steps(2);
     EXPECT_TRUE(Active("holdHint"));
     EXPECT_FALSE(Active("boostHint"));
@@ -170,7 +170,7 @@ TEST_F(LevelPlayTest, LevelZeroTeachesTheHoldButtonsAndEachBarTheFirstTimeItFill
 }
 
 TEST_F(LevelPlayTest, LaterLevelsShowNoHints) {
-    Open(1);
+    Open(2);
     Tap("tapSurface");
     Steps(60 * 8);
     EXPECT_FALSE(Active("holdHint"));
@@ -193,21 +193,21 @@ TEST(LevelPastTheLast, ShowsTheFirstLevelsGeometryAndBackgroundAndKeepsCounting)
     {
         LevelRun first;
         std::string error;
-        ASSERT_TRUE(first.Start(0, &error)) << error;
+        ASSERT_TRUE(first.Start(1, &error)) << error;
         firstBackground = ShownBackgrounds(first);
     }
-    ASSERT_NE(firstBackground, 0u) << "level 0 shows no background";
+    ASSERT_NE(firstBackground, 0u) << "Level 1 shows no background";
     LevelRun run;
     std::string error;
-    ASSERT_TRUE(run.Start(10, &error)) << error;
-    EXPECT_TRUE(run.Find("level0")->activeSelf());
-    EXPECT_EQ(ShownBackgrounds(run), firstBackground) << "level 10 has a background of its own";
+    ASSERT_TRUE(run.Start(11, &error)) << error;
+    EXPECT_TRUE(run.Find("level1")->activeSelf());
+    EXPECT_EQ(ShownBackgrounds(run), firstBackground) << "Level 11 has a background of its own";
     Text* number = run.Find("levelNumber")->GetComponent<Text>();
     EXPECT_EQ(number->GetText(), "11");
     run.TapDown("tapSurface");
     run.Step();
     ASSERT_FALSE(run.analytics.events.empty());
-    EXPECT_EQ(run.analytics.events[0].p1, "Started Level: 10");
+    EXPECT_EQ(run.analytics.events[0].p1, "Started Level: 11");
 }
 
 class LevelStartTest : public ::testing::TestWithParam<int> {};
@@ -231,7 +231,7 @@ TEST_P(LevelStartTest, TheBodyStartsInsideTheView) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelStartTest, ::testing::Range(0, 10),
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelStartTest, ::testing::Range(1, 11),
                          [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
 
 }  // namespace

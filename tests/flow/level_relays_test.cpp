@@ -13,7 +13,7 @@ class LevelRelaysTest : public ::testing::Test, public LevelRun {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(Start(2, &error)) << error;  // level 2 has a wandering coin
+        ASSERT_TRUE(Start(3, &error)) << error;  // Level 3 has a wandering coin
         TapDown("tapSurface");
         Step();
         TapUp("tapSurface");
@@ -37,12 +37,12 @@ TEST_F(LevelRelaysTest, ACoinSoundsAndOnlyAWanderingCoinCountsXp) {
     ASSERT_EQ(xpBefore, "0");
 
     std::uint64_t before = Sounds();
-    ASSERT_TRUE(Take("level2/coin0"));
+    ASSERT_TRUE(Take("level3/coin0"));
     EXPECT_GT(Sounds(), before);
     EXPECT_EQ(Xp(), "0");
 
     before = Sounds();
-    ASSERT_TRUE(Take("level2/wander0"));
+    ASSERT_TRUE(Take("level3/wander0"));
     EXPECT_GT(Sounds(), before);
     EXPECT_EQ(Xp(), "1");
 }

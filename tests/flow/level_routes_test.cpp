@@ -43,29 +43,28 @@ TEST_P(LevelRouteTest, TheRouteReachesTheFinishAndTheRoundIsWonOnce) {
     std::string ignored;
     auto* jumps = dynamic_cast<JumpsCount*>(run.rt.content().GetAsset("jumpsCount", &ignored));
     auto* score = dynamic_cast<Score*>(run.rt.content().GetAsset("score", &ignored));
-    auto* shown = dynamic_cast<Level*>(run.rt.content().GetAsset("level" + std::to_string(level), &ignored));
-    ASSERT_TRUE(jumps && score && shown);
+    ASSERT_TRUE(jumps && score);
     EXPECT_GT(jumps->Value(), 0);
     EXPECT_EQ(Label(run, "winBounces"), FormatGeneral(jumps->Value()));
     EXPECT_EQ(Label(run, "winScore"), FormatGeneral(score->Value()));
-    EXPECT_EQ(Label(run, "winLevel"), std::to_string(shown->number));
+    EXPECT_EQ(Label(run, "winLevel"), std::to_string(level));  // the number it was played as
     EXPECT_TRUE(run.Find("winPanel")->activeSelf());
 
     // The win panel's button opens the next level (after the last, the first comes round again,
-    // and the home panel counts on: level 11, not level 1 again).
+    // and the home panel counts on: Level 11, not Level 1 again).
     run.TapDown("nextButton");
     run.Step();
     run.TapUp("nextButton");
     for (int i = 0; i < 5; ++i) run.Step();
-    const int next = (level + 1) % 10;
+    const int next = level < 10 ? level + 1 : 1;
     GameObject* shownRoot = run.Find(("level" + std::to_string(next)).c_str());
     ASSERT_NE(shownRoot, nullptr);
     EXPECT_TRUE(shownRoot->activeSelf()) << "after level " << level;
-    EXPECT_EQ(Label(run, "levelNumber"), std::to_string(level + 2));
+    EXPECT_EQ(Label(run, "levelNumber"), std::to_string(level + 1));
     EXPECT_TRUE(run.Find("homePanel")->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelRouteTest, ::testing::Range(0, 10),
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelRouteTest, ::testing::Range(1, 11),
                          [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
 
 }  // namespace

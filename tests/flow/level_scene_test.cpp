@@ -76,7 +76,7 @@ TEST_F(LevelSceneTest, BeforeTheTapTheHomePanelButtonsPlatformsAndBodyAreDrawn) 
     EXPECT_TRUE(DrawnAt(Find("homePanel"), 270, 600));
     EXPECT_TRUE(DrawnAt(Find("leftButton"), 60, 60));
     EXPECT_TRUE(DrawnAt(Find("rightButton"), 480, 60));
-    GameObject* floor = Find("level0/ground0Top");  // the grass along the top of the ground
+    GameObject* floor = Find("level1/ground0Top");  // the grass along the top of the ground
     const Vector3 f = OnScreen(*floor);
     EXPECT_TRUE(DrawnAt(floor, 270, static_cast<int>(f.y)));
     GameObject* body = &PlayerManager::Instance->gameObject();
@@ -103,7 +103,7 @@ TEST_F(LevelSceneTest, EachLevelShowsItsOwnBackgroundSet) {
         int level;
         const char* background;
     };
-    for (Case c : {Case{0, "bg0"}, Case{4, "bg1"}, Case{8, "bg2"}}) {
+    for (Case c : {Case{1, "bg0"}, Case{5, "bg1"}, Case{9, "bg2"}}) {
         Prefs::SetInt(PrefKeys::LEVEL, c.level);
         std::string error;
         ASSERT_TRUE(rt.LoadScene(c.level + 1, &error)) << error;

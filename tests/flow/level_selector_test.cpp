@@ -103,15 +103,16 @@ struct ButtonCase {
 
 TEST_F(LevelSelectorTest, EachButtonOpensTheLevelItsLabelNames) {
     const ButtonCase cases[] = {
-        // One scene holds every level: "Level 1" is level 0, at build index 1 (the first button
-        // stores 0, never -1).
-        {"one scene, three levels", {true, 3, 2, 5}, {"Level 1", "Level 2", "Level 3"}, {0, 1, 2}, {1, 2, 3}},
-        // A scene per level: each button opens its own scene; scene s shows level s - 1, which
-        // the home panel numbers s (not every button opening build index 2).
-        {"scene per level, two scenes skipped, five scenes", {false, 0, 2, 5}, {"Level 2", "Level 3", "Level 4"},
+        // One scene holds every level: "Level 1" stores 1, the saved number of Level 1, and
+        // opens build index 2. (Before the one numbering it stored 0 at build index 1.)
+        {"one scene, three levels", {true, 3, 2, 5}, {"Level 1", "Level 2", "Level 3"}, {1, 2, 3}, {2, 3, 4}},
+        // A scene per level: each button opens its own scene; scene s shows saved level s - 1,
+        // which the player reads as Level s - 1 (not every button opening build index 2).
+        {"scene per level, two scenes skipped, five scenes", {false, 0, 2, 5}, {"Level 1", "Level 2", "Level 3"},
          {1, 2, 3}, {2, 3, 4}},
-        {"scene per level, only the start-up skipped", {false, 0, 1, 4}, {"Level 1", "Level 2", "Level 3"},
-         {0, 1, 2}, {1, 2, 3}},
+        // Build index 1 holds saved level 0, which a player meets as Level 1 at build index 2:
+        // it gets no button of its own, so no label reads "Level 0".
+        {"scene per level, only the start-up skipped", {false, 0, 1, 4}, {"Level 1", "Level 2"}, {1, 2}, {2, 3}},
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,7 +280,9 @@ struct PickCase {
 };
 
 TEST_F(ShippedSelectorTest, PressingALevelButtonStartsThatLevelAndSavesIt) {
-    const PickCase cases[] = {{5, "Level 6", 0}, {8, "Level 9", 1}, {0, "Level 1", 0}};
+    // Each label opens the level of that saved number (before the one numbering, "Level 6"
+    // stored 5); entries 0 and 1 are the same level, so Level 1 shows the root they share.
+    const PickCase cases[] = {{6, "Level 6", 0}, {9, "Level 9", 1}, {10, "Level 10", 1}, {1, "Level 1", 0}};
     for (const PickCase& c : cases) {
         SCOPED_TRACE(c.label);
         Tap(Find("levelSelect/levelsButton"));
@@ -292,7 +295,9 @@ TEST_F(ShippedSelectorTest, PressingALevelButtonStartsThatLevelAndSavesIt) {
         auto* manager = rt.world().FindComponent<LevelManager>();
         ASSERT_NE(manager, nullptr);
         for (std::size_t i = 0; i < manager->levelList.size(); ++i)
-            EXPECT_EQ(manager->levelList[i]->gameObject().activeSelf(), static_cast<int>(i) == c.level) << i;
+            EXPECT_EQ(manager->levelList[i]->gameObject().activeSelf(),
+                      manager->levelList[i].Get() == manager->levelList[c.level].Get())
+                << i;
         EXPECT_EQ(Find("levelNumber")->GetComponent<Text>()->GetText(), std::string(c.label).substr(6));
         EXPECT_FALSE(RoundStarted());
     }
@@ -301,9 +306,9 @@ TEST_F(ShippedSelectorTest, PressingALevelButtonStartsThatLevelAndSavesIt) {
 TEST_F(ShippedSelectorTest, TheTestLevelButtonsOpenTheTestScenesAndKeepTheSavedLevel) {
     std::vector<std::pair<LogLevel, std::string>> lines;
     Log::SetSink([&](LogLevel l, std::string_view t) { lines.emplace_back(l, std::string(t)); });
-    const std::pair<const char*, int> cases[] = {{"levelSelect/testMechanic", 11},
-                                                 {"levelSelect/testLegBounce", 12},
-                                                 {"levelSelect/testJoystick", 13}};
+    const std::pair<const char*, int> cases[] = {{"levelSelect/testMechanic", 12},
+                                                 {"levelSelect/testLegBounce", 13},
+                                                 {"levelSelect/testJoystick", 14}};
     for (auto [id, index] : cases) {
         SCOPED_TRACE(id);
         std::string error;

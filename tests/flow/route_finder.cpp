@@ -2,6 +2,8 @@
 // taps (as tests/support/machine_play.hpp plays it) until a round is won, and writes that
 // round's input as a scripted-input file.
 //   route_finder OUT_FOLDER [LEVEL...]
+// LEVEL is the number the player sees, which is also the saved level number (1 to 10, all of them
+// when none is named); the route of Level N is written as levelN.json and replayed with --level N.
 // The level scenario tests replay these files; run this again after changing a level.
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
     std::vector<int> levels;
     for (int i = 2; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
     if (levels.empty())
-        for (int l = 0; l < 10; ++l) levels.push_back(l);
+        for (int l = 1; l <= 10; ++l) levels.push_back(l);
     constexpr int kTries = 2000;
     int failed = 0;
     for (int level : levels) {

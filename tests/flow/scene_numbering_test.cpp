@@ -23,9 +23,11 @@ protected:
 
 TEST_F(SceneNumberingTest, StartUpOpensTheSceneOfTheSavedLevel) {
     struct Case { int savedLevel; int expectedIndex; };
-    // Past the last level scene the last one opens (it shows the levels round again); below
-    // level 0 the first level scene opens.
-    for (Case c : {Case{1, 2}, Case{0, 1}, Case{5, 6}, Case{9, 10}, Case{10, 10}, Case{25, 10}, Case{-3, 1}}) {
+    // Past the last level scene (build index 11, Level 10) the last one opens (it shows the
+    // levels round again); below level 0 the first level scene opens. The one numbering added a
+    // level scene: saved 10 opens index 11 where it opened 10.
+    for (Case c : {Case{1, 2}, Case{0, 1}, Case{5, 6}, Case{9, 10}, Case{10, 11}, Case{11, 11}, Case{25, 11},
+                   Case{-3, 1}}) {
         Prefs::SetInt(PrefKeys::LEVEL, c.savedLevel);
         std::string error;
         ASSERT_TRUE(rt.LoadScene(0, &error)) << error;

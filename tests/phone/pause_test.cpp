@@ -115,8 +115,8 @@ TEST(NoDevices, TheGamePlaysPausesAndWinsWithoutAnError) {
         PhonePlay run;
         std::string error;
         ASSERT_TRUE(run.OpenWindow(&error)) << error;
-        ASSERT_TRUE(run.script.Load(std::string(SF_ROUTES_DIR) + "/level0.json", &error)) << error;
-        ASSERT_TRUE(run.Start(0, &error)) << error;
+        ASSERT_TRUE(run.script.Load(std::string(SF_ROUTES_DIR) + "/level1.json", &error)) << error;
+        ASSERT_TRUE(run.Start(1, &error)) << error;
         run.Tap("settingsMenu/settingsButton");
         run.Tap("settingsMenu/soundSwitch");
         run.Tap("settingsMenu/vibrationSwitch");

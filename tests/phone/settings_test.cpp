@@ -87,7 +87,7 @@ TEST(SoundSetting, TheSwitchSetsTheMasterVolumeAtOnceAndIsKeptAcrossARestart) {
     fs::remove_all(folder);
 }
 
-// Level 0 played by its recorded route, with the vibration switched on or off on the home
+// Level 1 played by its recorded route, with the vibration switched on or off on the home
 // panel first (the clock is held until the route's first tap, so the taps change nothing else).
 struct VibrationCase {
     const char* what;
@@ -102,8 +102,8 @@ TEST(Vibration, TheSwitchStartsAndStopsThePulses) {
         Haptics::Install(&haptics);
         PhonePlay run;
         std::string error;
-        ASSERT_TRUE(run.script.Load(std::string(SF_ROUTES_DIR) + "/level0.json", &error)) << error;
-        ASSERT_TRUE(run.Start(0, &error)) << error;
+        ASSERT_TRUE(run.script.Load(std::string(SF_ROUTES_DIR) + "/level1.json", &error)) << error;
+        ASSERT_TRUE(run.Start(1, &error)) << error;
         int boosts = 0, lifts = 0;
         run.Find("player")->GetComponent<PlayerBounceManager>()->OnPlayerHitGroundWithBoost.Add(nullptr, [&] { ++boosts; });
         run.Find("player")->GetComponent<PlayerLiftManager>()->OnLiftUsed.Add(nullptr, [&] { ++lifts; });
@@ -148,7 +148,7 @@ TEST_F(SettingsTest, ResetProgressAsksFirstAndThenForgetsTheLevelButNotTheSettin
     std::string error;
     ASSERT_TRUE(rt.LoadScene(7, &error)) << error;
     Step();
-    EXPECT_EQ(Label("levelNumber"), "7");
+    EXPECT_EQ(Label("levelNumber"), "6");
     Tap("settingsMenu/settingsButton");
     Tap("settingsMenu/resetButton");
     EXPECT_TRUE(Shown("settingsMenu/confirmPanel"));
@@ -161,10 +161,12 @@ TEST_F(SettingsTest, ResetProgressAsksFirstAndThenForgetsTheLevelButNotTheSettin
     Tap("settingsMenu/resetButton");
     Tap("settingsMenu/confirmReset");
     Steps(2);
-    // As on a fresh install: no saved level, the start-up scene opens what a first run opens.
+    // As on a fresh install: no saved level, the start-up scene opens what a first run opens,
+    // the teaching level as Level 1 (before the one numbering it read 2), with its first hint.
     EXPECT_FALSE(store.Get(PrefKeys::LEVEL).has_value());
     EXPECT_EQ(rt.ActiveBuildIndex(), 2);
-    EXPECT_EQ(Label("levelNumber"), "2");
+    EXPECT_EQ(Label("levelNumber"), "1");
+    EXPECT_TRUE(Shown("holdHint"));
     EXPECT_FALSE(Shown("settingsMenu/settingsPanel"));
     EXPECT_EQ(Stored(PrefKeys::SOUND_STATE), 1);
     EXPECT_FALSE(RoundStarted());

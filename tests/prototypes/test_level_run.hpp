@@ -11,9 +11,9 @@
 namespace sf::test {
 
 // Build indices of the three test levels (content/build.json).
-constexpr int kMechanicTest = 11;
-constexpr int kLegBounceTest = 12;
-constexpr int kJoystickTest = 13;
+constexpr int kMechanicTest = 12;
+constexpr int kLegBounceTest = 13;
+constexpr int kJoystickTest = 14;
 
 class TestLevelRun : public GameFixture {
 public:

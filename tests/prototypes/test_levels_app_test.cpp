@@ -66,10 +66,10 @@ TEST_F(TestLevelsAppTest, TheSceneFlagOpensABuildSceneByIndexFileOrStem) {
         const char* scene;
         int index;  // open after three frames
         int loads;
-    } cases[] = {{"11", 11, 1},
-                 {"leg_bounce_test", 12, 1},
-                 {"scenes/joystick_test.json", 13, 1},
-                 {"scenes/mechanic_test", 11, 1},
+    } cases[] = {{"12", 12, 1},
+                 {"leg_bounce_test", 13, 1},
+                 {"scenes/joystick_test.json", 14, 1},
+                 {"scenes/mechanic_test", 12, 1},
                  {"level", 1, 1},  // a file the build lists several times: its first index
                  {"0", 2, 2}};     // the start-up scene, which opens the saved level's
     for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(TestLevelsAppTest, AnUnknownSceneOrAnIndexOutsideTheBuildIsRefusedWithOne
         const char* scene;
         const char* says;
     } cases[] = {
-        {"14", "no scene at build index 14 (the build has indices 0 to 13)"},
+        {"15", "no scene at build index 15 (the build has indices 0 to 14)"},
         {"-1", "no scene at build index -1"},
         {"joystick", "no scene named 'joystick' in the build"},
         {"scenes/nothing.json", "no scene named 'scenes/nothing.json'"},
@@ -118,7 +118,7 @@ TEST_F(TestLevelsAppTest, TheMechanicLevelBouncesTheBodyAndDTurnsIt) {
 TEST_F(TestLevelsAppTest, TheLegBounceLevelBouncesTheBodyOffTheFloorAndATurnsIt) {
     const fs::path input = Script("keys.json", R"({"events": [
         {"frame": 150, "key": "A", "down": true}, {"frame": 170, "key": "A", "down": false}]})");
-    Result r = RunApp(Common() + " --scene 12 --frames 360 --input " + input.string() + " --summary -");
+    Result r = RunApp(Common() + " --scene 13 --frames 360 --input " + input.string() + " --summary -");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_GE(Field(r.output, "rises"), 3) << r.output;
     EXPECT_NEAR(Field(r.output, "turned"), 72, 1) << r.output;

@@ -35,10 +35,13 @@ TEST(ParallaxScene, EachSavedLevelShowsTheSetOfTheGeometryItShows) {
         int saved;
         const char* set;
     };
-    for (Case c : {Case{0, "bg0"}, Case{1, "bg1"}, Case{2, "bg2"}, Case{3, "bg0"}, Case{4, "bg1"},
-                   Case{5, "bg2"}, Case{6, "bg0"}, Case{7, "bg1"}, Case{8, "bg2"}, Case{9, "bg0"},
-                   Case{10, "bg0"},  // past the last level: level 0's geometry, so level 0's set
-                   Case{14, "bg1"}, Case{-1, "bg0"}}) {
+    // Saved 0 and 1 both show Level 1. (Before the one numbering saved k showed the map that is
+    // now Level k + 1, so every saved number here moved up by one.)
+    for (Case c : {Case{0, "bg0"}, Case{1, "bg0"}, Case{2, "bg1"}, Case{3, "bg2"}, Case{4, "bg0"},
+                   Case{5, "bg1"}, Case{6, "bg2"}, Case{7, "bg0"}, Case{8, "bg1"}, Case{9, "bg2"},
+                   Case{10, "bg0"},
+                   Case{11, "bg0"},  // past the last level: Level 1's geometry, so Level 1's set
+                   Case{15, "bg1"}, Case{-1, "bg0"}}) {
         LevelRun run;
         std::string error;
         ASSERT_TRUE(run.Start(c.saved, &error)) << error;
@@ -47,7 +50,8 @@ TEST(ParallaxScene, EachSavedLevelShowsTheSetOfTheGeometryItShows) {
         ASSERT_NE(levels, nullptr);
         const std::size_t entry = levels->EntryFor(c.saved);
         EXPECT_TRUE(levels->levelList[entry]->gameObject().activeSelf()) << "saved " << c.saved;
-        EXPECT_EQ("bg" + std::to_string(entry % 3), c.set) << "saved " << c.saved;
+        ASSERT_NE(levels->CurrentLevel(), nullptr);
+        EXPECT_EQ("bg" + std::to_string((levels->CurrentLevel()->number - 1) % 3), c.set) << "saved " << c.saved;
         // The shown level's map names that set; the scene keeps no list of its own.
         auto* named = levels->levelList[entry]->gameObject().GetComponent<LevelBackground>();
         ASSERT_NE(named, nullptr) << "level " << entry << "'s map names no background";
@@ -64,22 +68,23 @@ TEST(ParallaxScene, EachSavedLevelShowsTheSetOfTheGeometryItShows) {
 
 TEST(ParallaxScene, EverySetHasLayersAtSeveralDepthsDrawnFarToNearAndNothingToLandOn) {
     const float viewWidth = 20.f * 9.f / 16.f;  // orthographicSize 10, portrait
-    for (int saved = 0; saved < 3; ++saved) {
+    for (int saved = 1; saved <= 3; ++saved) {  // Levels 1, 2 and 3 show the three sets
         LevelRun run;
         std::string error;
         ASSERT_TRUE(run.Start(saved, &error)) << error;
-        GameObject* set = run.Find(kSets[saved]);
-        ASSERT_TRUE(set && set->activeSelf()) << kSets[saved];
+        const char* const setId = kSets[saved - 1];
+        GameObject* set = run.Find(setId);
+        ASSERT_TRUE(set && set->activeSelf()) << setId;
         std::vector<Parallax*> layers;
         set->GetComponentsInChildren(layers, true);
         std::sort(layers.begin(), layers.end(), [](Parallax* a, Parallax* b) {
             return a->parallaxEffectMultiplier.x > b->parallaxEffectMultiplier.x;
         });
-        ASSERT_GE(layers.size(), 3u) << kSets[saved];
+        ASSERT_GE(layers.size(), 3u) << setId;
         int repeating = 0;
         for (std::size_t i = 0; i < layers.size(); ++i) {
             Parallax* p = layers[i];
-            const std::string what = std::string(kSets[saved]) + " " + p->gameObject().contentId();
+            const std::string what = std::string(setId) + " " + p->gameObject().contentId();
             auto* sprite = p->gameObject().GetComponent<SpriteRenderer>();
             ASSERT_NE(sprite, nullptr) << what;
             EXPECT_EQ(p->transform().position().z, 10.f) << what;
@@ -97,13 +102,13 @@ TEST(ParallaxScene, EverySetHasLayersAtSeveralDepthsDrawnFarToNearAndNothingToLa
                 EXPECT_GE(width, viewWidth + 2 * p->TextureUnitSizeX() + 1) << what;
             }
         }
-        EXPECT_GE(repeating, 1) << kSets[saved];
+        EXPECT_GE(repeating, 1) << setId;
         std::vector<ParallaxAssets*> decorations;
         set->GetComponentsInChildren(decorations, true);
-        EXPECT_GE(decorations.size(), 3u) << kSets[saved];
+        EXPECT_GE(decorations.size(), 3u) << setId;
         std::vector<Collider*> colliders;
         set->GetComponentsInChildren(colliders, true);
-        EXPECT_TRUE(colliders.empty()) << kSets[saved] << " has something to land on";
+        EXPECT_TRUE(colliders.empty()) << setId << " has something to land on";
     }
 }
 
@@ -112,7 +117,7 @@ TEST(ParallaxScene, EverySetHasLayersAtSeveralDepthsDrawnFarToNearAndNothingToLa
 TEST(ParallaxScene, InPlayFarLayersDriftSlowerThanNearOnes) {
     LevelRun run;
     std::string error;
-    ASSERT_TRUE(run.Start(0, &error)) << error;
+    ASSERT_TRUE(run.Start(1, &error)) << error;
     GameObject* set = run.Find("bg0");
     ASSERT_NE(set, nullptr);
     std::vector<Parallax*> layers;
@@ -120,7 +125,7 @@ TEST(ParallaxScene, InPlayFarLayersDriftSlowerThanNearOnes) {
     std::vector<ParallaxAssets*> decorations;
     set->GetComponentsInChildren(decorations);
     ASSERT_FALSE(decorations.empty());
-    GameObject* floor = run.Find("level0");  // the level stays in the world: multiplier 0
+    GameObject* floor = run.Find("level1");  // the level stays in the world: multiplier 0
     ASSERT_NE(floor, nullptr);
 
     struct Track {

@@ -268,8 +268,10 @@ TEST(ParallaxManager, OnlyTheSetOfTheSavedLevelIsShownComingRoundPastTheEnd) {
     };
     for (Case c : {Case{-1000, 3, 1},  // nothing stored: level 1
                    Case{0, 3, 0}, Case{2, 3, 2},
-                   Case{3, 3, 0},      // past the end: round again, with the geometry
-                   Case{7, 10, 7}, Case{10, 10, 0}, Case{14, 10, 4}, Case{25, 10, 5},
+                   // Past the end: round again from entry 1, with the geometry (entry 0 is the
+                   // level of saved number 0 only; before the one numbering it came round too).
+                   Case{3, 3, 1}, Case{4, 3, 2}, Case{5, 3, 1},
+                   Case{7, 10, 7}, Case{10, 10, 1}, Case{14, 10, 5}, Case{25, 10, 7},
                    Case{-1, 10, 0},    // a negative number shows the first, as the levels do
                    Case{5, 0, -1}})    // no sets: nothing to show, nothing breaks
         EXPECT_EQ(ShownSet(c.saved, c.entries), c.shown) << "saved " << c.saved << " of " << c.entries;
