@@ -396,9 +396,10 @@ json Reader::Read(const json& map) {
     if (!layers || !layers->is_array()) Fail("'layers' must be a list of layers");
     Layers(*layers, 0, 0, "");
 
+    // how: what to do when there is none; null when a level may go without one.
     auto one = [&](const char* what, const char* how) {
         const auto& ids = counts_[what];
-        if (ids.empty()) Fail(std::string("the map has no ") + what + ": " + how);
+        if (ids.empty() && how) Fail(std::string("the map has no ") + what + ": " + how);
         if (ids.size() > 1) {
             std::string list;
             for (std::size_t i = 0; i < ids.size(); ++i)
@@ -412,6 +413,7 @@ json Reader::Read(const json& map) {
     one("Finish",
         "place a Finish (the flag's tile) and set its levelId to the next level's number");
     one("CameraBounds", "draw a CameraBounds rectangle: the area the camera's centre keeps inside");
+    one("Path", nullptr);
 
     std::string stem = map_.substr(map_.rfind('/') + 1);
     stem = stem.substr(0, stem.rfind('.'));
@@ -612,8 +614,15 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
                 Fail(p, "polygon: every point needs a number 'x' and 'y'");
             p.points.push_back({pt["x"].get<double>(), pt["y"].get<double>()});
         }
-    } else if (Member(o, "polyline")) {
+    } else if (const json* line = Member(o, "polyline")) {
         p.shape = kPolyline;
+        if (!line->is_array()) Fail(p, "polyline: expected a list of points, found " + Shown(*line));
+        for (const json& pt : *line) {
+            if (!pt.is_object() || !Member(pt, "x") || !Member(pt, "y") || !pt["x"].is_number() ||
+                !pt["y"].is_number())
+                Fail(p, "polyline: every point needs a number 'x' and 'y'");
+            p.points.push_back({pt["x"].get<double>(), pt["y"].get<double>()});
+        }
     } else if (Member(o, "text")) {
         p.shape = kText;
     }
@@ -1015,6 +1024,28 @@ void BuildCameraBounds(Reader& r, const Placed& p, const ClassDef&) {
     r.Add(std::move(max));
 }
 
+// Path: the way through the level a designer means, from the spawn to the finish, drawn as a
+// polyline. It is never drawn or touched in play: its points become the children "path.0",
+// "path.1", ... of the object "levelN/path" (named "path" unless the map names it), along which
+// the level meter's players measure their progress.
+void BuildPath(Reader& r, const Placed& p, const ClassDef&) {
+    r.Count(p, "Path");
+    r.NoTurn(p);
+    if (p.points.size() < 2)
+        r.Fail(p, "polyline: it has " + std::to_string(p.points.size()) +
+                      " point(s); a path needs at least 2, from the spawn to the finish");
+    Placed path = p;
+    if (path.name.empty()) path.name = "path";
+    json o = r.Object(path, "Path");
+    o["children"] = json::array();
+    for (std::size_t i = 0; i < p.points.size(); ++i) {
+        const auto& pt = p.points[i];
+        o["children"].push_back({{"id", path.name + "." + std::to_string(i)},
+                                 {"position", {MetresX(pt[0]), MetresY(pt[1])}}});
+    }
+    r.Add(std::move(o));
+}
+
 void BuildDecoration(Reader& r, const Placed& p, const ClassDef& def) {
     r.NeedSize(p);
     json o = r.Object(p, "Decoration");
@@ -1112,6 +1143,7 @@ const std::vector<ClassDef>& Defs() {
          "",
          &BuildDecoration},
         {{"Hint", {}}, kText, kNone, "", &BuildHint},
+        {{"Path", {}}, kPolyline, kNone, "", &BuildPath},
     };
     return defs;
 }

@@ -369,6 +369,27 @@ TEST(TiledMap, TheMapsBackgroundNameIsOnTheLevelsRoot) {
     }
 }
 
+// The way a designer means through the level: a polyline whose points become markers in metres,
+// relative to the object, under the name "path" unless the map names it; it builds nothing that
+// is drawn or touched.
+TEST(TiledMap, APathIsItsPointsAsMarkersInMetres) {
+    Json line = Obj(10, "", "Path", 300, -220);
+    line["polyline"] = Json::parse(R"([{"x": 0, "y": 0}, {"x": 1000, "y": -150}, {"x": 2200, "y": 120}])");
+    const Json path = Child(Convert(Level(Json::array({line}))), "path");
+    EXPECT_EQ(path["position"], Json::parse("[3.0, 2.2]"));
+    EXPECT_FALSE(path.contains("components"));
+    ASSERT_EQ(path["children"].size(), 3u);
+    const std::vector<std::pair<const char*, Json>> markers = {
+        {"path.0", Json::parse("[0.0, 0]")}, {"path.1", Json::parse("[10.0, 1.5]")}, {"path.2", Json::parse("[22.0, -1.2]")}};
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        EXPECT_EQ(path["children"][i]["id"], markers[i].first);
+        EXPECT_EQ(path["children"][i]["position"], markers[i].second) << markers[i].first;
+        EXPECT_FALSE(path["children"][i].contains("components"));
+    }
+    line["name"] = "way";
+    EXPECT_EQ(Child(Convert(Level(Json::array({line}))), "way")["children"][1]["id"], "way.1");
+}
+
 TEST(TiledMap, MapFaultsAreRefusedWithAClearMessage) {
     struct Fault {
         const char* what;
@@ -402,6 +423,13 @@ TEST(TiledMap, MapFaultsAreRefusedWithAClearMessage) {
     wanderTypo["properties"] = Json::array({{{"name", "speed"}, {"type", "float"}, {"value", 2}}});
     Json pointSpawn = Obj(9, "spawn2", "Spawn", 0, 0);
     pointSpawn["point"] = true;
+    auto path = [](int id, const char* points) {
+        Json o = Obj(id, "", "Path", 0, 0);
+        o["polyline"] = Json::parse(points);
+        return o;
+    };
+    Json turnedPath = path(10, R"([{"x": 0, "y": 0}, {"x": 100, "y": 0}])");
+    turnedPath["rotation"] = 30;
     Json pointBounds = Obj(10, "b", "CameraBounds", 0, 0);
     pointBounds["point"] = true;
 
@@ -456,6 +484,21 @@ TEST(TiledMap, MapFaultsAreRefusedWithAClearMessage) {
         {"a polyline", add(line),
          "it is a polyline, but a Platform is a rectangle, an ellipse, a polygon or a tile: a "
          "polyline encloses nothing, draw a polygon"},
+        {"a path of one point", add(path(10, R"([{"x": 0, "y": 0}])")),
+         "object 10 (Path): polyline: it has 1 point(s); a path needs at least 2"},
+        {"two paths",
+         [&](Json& m) {
+             add(path(10, R"([{"x": 0, "y": 0}, {"x": 100, "y": 0}])"))(m);
+             Json second = path(11, R"([{"x": 0, "y": 0}, {"x": 100, "y": 0}])");
+             second["name"] = "path2";
+             add(second)(m);
+         },
+         "the map has 2 Path objects (ids 10 and 11): a level has one"},
+        {"a turned path", add(turnedPath), "object 10 (Path): rotation: it cannot be turned"},
+        {"a path drawn as a rectangle", add(Obj(10, "way", "Path", 0, 0, 100, 100)),
+         "it is a rectangle, but a Path is a polyline"},
+        {"a polyline with a broken point", add(path(10, R"([{"x": 0}, {"x": 100, "y": 0}])")),
+         "polyline: every point needs a number 'x' and 'y'"},
         {"a point for an area", add(pointBounds),
          "it is a point, but a CameraBounds is a rectangle"},
         {"a platform without a size", add(Obj(10, "plat", "Platform", 0, 0, 0, 40)),
