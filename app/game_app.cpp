@@ -20,6 +20,7 @@
 #include "platform/core/scripted_input.hpp"
 #include "platform/scene/physics.hpp"
 #include "run_report.hpp"
+#include "trace_writer.hpp"
 #include "window_loop.hpp"
 #include "services_setup.hpp"
 
@@ -78,14 +79,7 @@ public:
     void SceneLoaded() override {
         hasLast_ = false;
         falling_ = false;
-        taggedBody_.Reset();
-        std::vector<Rigidbody*> bodies;
-        CurrentWorld().FindComponents(bodies, true);
-        for (Rigidbody* rb : bodies)
-            if (rb->gameObject().CompareTag("Player")) {
-                taggedBody_ = &rb->transform();
-                break;
-            }
+        taggedBody_ = FindTaggedPlayerBody(CurrentWorld());
         if (GameEvents* ge = CurrentWorld().FindComponent<GameEvents>(true)) {
             ge->OnPlayerWon.Add(ge, [this] {
                 ++won;
@@ -199,6 +193,14 @@ int RunGame(const AppOptions& o) {
 
     RoundWatcher watcher;
     rt.AddSystem(&watcher);
+    TraceWriter trace;
+    if (!o.trace.empty()) {
+        if (!trace.Open(o.trace, &error)) {
+            Log::Error(error);
+            return exit_code::kCannotStart;
+        }
+        rt.AddSystem(&trace);
+    }
 
     FrameLoop loop(rt, o);
     if (!loop.Open(&error)) {
@@ -240,6 +242,10 @@ int RunGame(const AppOptions& o) {
     if (rt.FailedSceneLoads() > 0)
         failures.Add(exit_code::kSceneNotLoaded, "a scene could not be loaded: " + rt.FirstSceneLoadError());
     if (!o.record.empty() && !recorder.Save(o.record, &error)) {
+        Log::Error(error);
+        failures.Add(exit_code::kOutputNotWritten, error);
+    }
+    if (!trace.Close(&error)) {
         Log::Error(error);
         failures.Add(exit_code::kOutputNotWritten, error);
     }

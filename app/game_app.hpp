@@ -16,6 +16,7 @@ struct AppOptions {
     float dt = 1.f / 60.f;               // the unscaled frame delta of a headless run
     std::filesystem::path input;         // scripted input
     std::filesystem::path record;        // write this run's input
+    std::filesystem::path trace;         // write the body's pose every frame (see trace_writer.hpp)
     std::vector<std::pair<std::int64_t, std::filesystem::path>> screenshots;
     std::filesystem::path saveDir;
     std::optional<int> level;

@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
         ->check(sf::flags::FiniteNumber(0.0001, 1.0));
     app.add_option("--input", o.input, "Scripted input file (JSON)")->check(CLI::ExistingFile);
     app.add_option("--record", o.record, "Write the input of this run to FILE");
+    app.add_option("--trace", o.trace,
+                   "Write one line per frame to FILE: the frame number, the body's x and y in metres and its angle in "
+                   "degrees");
     std::vector<std::string> shots;
     app.add_option("--screenshot", shots, "F:PATH writes frame F as a PNG (repeatable)");
     app.add_option("--save-dir", o.saveDir, "Folder of the saved progress, outbox and log file");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +99,49 @@ TEST_F(AppTest, ABadInputScriptIsRefusedNamingTheEvent) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find("event 0"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Q7"), std::string::npos) << r.output;
+}
+
+// A round replayed from a recorded route, traced: a line for every frame that shows the body, the
+// frames counted on without a gap to the last one run, and the path the lines draw is the path
+// the run summary measured (its length and how far the body turned).
+TEST_F(AppTest, TheTraceHoldsTheBodysPoseForEveryFrame) {
+    const fs::path trace = save / "trace.txt";
+    fs::create_directories(save);
+    Result r = RunApp(Common() + " --level 1 --input " SF_ROUTES_DIR "/level1.json --trace " + trace.string() +
+                      " --summary -");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto json = r.output.substr(r.output.find('{'));
+    auto number = [&](const char* key) {
+        const auto at = json.find(std::string("\"") + key + "\": ");
+        return at == std::string::npos ? -1.0 : std::stod(json.substr(at + std::strlen(key) + 4));
+    };
+    ASSERT_EQ(number("roundsWon"), 1) << r.output;
+    std::ifstream in(trace);
+    long long frame = 0, previous = -1;
+    double x = 0, y = 0, angle = 0, lastX = 0, lastY = 0, lastAngle = 0, distance = 0, turned = 0;
+    int lines = 0;
+    while (in >> frame >> x >> y >> angle) {
+        if (previous >= 0) {
+            EXPECT_EQ(frame, previous + 1) << "a frame is missing after " << previous;
+            distance += std::hypot(x - lastX, y - lastY);
+            turned += std::fabs(std::remainder(angle - lastAngle, 360.0));
+        }
+        EXPECT_GT(angle, -180.01);
+        EXPECT_LE(angle, 180.01);
+        previous = frame;
+        lastX = x, lastY = y, lastAngle = angle;
+        ++lines;
+    }
+    EXPECT_TRUE(in.eof()) << "a line that is not four numbers after frame " << previous;
+    EXPECT_GT(lines, 100);
+    EXPECT_EQ(previous + 1, number("frames"));
+    EXPECT_NEAR(distance, number("distance"), 0.01 * number("distance") + 0.01);
+    EXPECT_NEAR(turned, number("turned"), 0.01 * number("turned") + 1);
+    EXPECT_GT(distance, 5);
+
+    Result refused = RunApp(Common() + " --frames 5 --trace " + (save / "no" / "such" / "folder" / "t.txt").string());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("--trace"), std::string::npos) << refused.output;
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "trace_writer.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/world.hpp"
+#include "platform/scene/physics.hpp"
+#include "player/player_manager.hpp"
+
+namespace sf {
+
+Transform* FindTaggedPlayerBody(World& world) {
+    std::vector<Rigidbody*> bodies;
+    world.FindComponents(bodies, true);
+    for (Rigidbody* rb : bodies)
+        if (rb->gameObject().CompareTag("Player")) return &rb->transform();
+    return nullptr;
+}
+
+TraceWriter::~TraceWriter() {
+    if (out_) std::fclose(out_);
+}
+
+bool TraceWriter::Open(const std::filesystem::path& file, std::string* error) {
+    out_ = std::fopen(file.string().c_str(), "w");
+    if (!out_) {
+        *error = "--trace: cannot write " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+bool TraceWriter::Close(std::string* error) {
+    if (!out_) return true;
+    const bool failed = std::ferror(out_) != 0;
+    const bool closed = std::fclose(out_) == 0;
+    out_ = nullptr;
+    if (failed || !closed) {
+        *error = "--trace: the trace could not be written to " + file_.string();
+        return false;
+    }
+    return true;
+}
+
+void TraceWriter::LateFrame(float) {
+    const std::int64_t frame = frame_++;
+    PlayerManager* player = PlayerManager::Instance.Get();
+    Transform* body = player ? &player->transform() : taggedBody_.Get();
+    if (!out_ || !body) return;
+    const Vector3 p = body->position();
+    std::fprintf(out_, "%lld %.4f %.4f %.2f\n", static_cast<long long>(frame), p.x, p.y, body->rotation().PlanarAngle());
+}
+
+void TraceWriter::SceneLoaded() { taggedBody_ = FindTaggedPlayerBody(CurrentWorld()); }
+
+}  // namespace sf
