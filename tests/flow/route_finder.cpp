@@ -1,6 +1,6 @@
-// Finds a route through each shipped level: it plays the level with seeded random keys and bar
-// taps (as tests/support/machine_play.hpp plays it) until a round is won, and writes that
-// round's input as a scripted-input file.
+// Finds a route through each shipped level: the skilled player of support/search_play.hpp
+// searches the level (seed 0, then 1, ... until a search wins), the winning round is played once
+// more to check that it wins again, and its input is written as a scripted-input file.
 //   route_finder OUT_FOLDER [LEVEL...]
 // LEVEL is the number the player sees, which is also the saved level number (1 to 10, all of them
 // when none is named); the route of Level N is written as levelN.json and replayed with --level N.
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
-#include "support/machine_play.hpp"
+#include "support/search_play.hpp"
 
 int main(int argc, char** argv) {
     using namespace sf;
@@ -27,29 +27,37 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
     if (levels.empty())
         for (int l = 1; l <= 10; ++l) levels.push_back(l);
-    constexpr int kTries = 2000;
+    constexpr std::uint32_t kSearches = 20;
     int failed = 0;
     for (int level : levels) {
         bool found = false;
-        for (int seed = 0; seed < kTries && !found; ++seed) {
-            LevelRun run;
+        for (std::uint32_t seed = 0; seed < kSearches && !found; ++seed) {
             std::string error;
-            const Outcome o = PlayRound(run, level, Mode::RandomBars, seed, &error);
+            const SearchOutcome o = SkilledPlay(level, seed, &error);
             if (!error.empty()) {
                 std::fprintf(stderr, "level %d: %s\n", level, error.c_str());
                 return 2;
             }
-            if (run.won != 1) continue;
+            if (o.result != std::string("won")) continue;
+            LevelRun run;
+            const PlanEnd again = PlayPlan(run, level, o.plan, o.plan.size(), &error);
+            for (int i = 0; i < 5 && run.won == 0; ++i) run.Step();  // the win lands at the end of its frame
+            if (run.won != 1) {
+                std::fprintf(stderr, "level %d: seed %u won, but its round played again ended '%s': the game is not "
+                             "deterministic\n", level, seed, again.result);
+                return 2;
+            }
             const auto file = out / ("level" + std::to_string(level) + ".json");
             if (!run.recorder.Save(file, &error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 2;
             }
-            std::printf("level %d: seed %d won after %.1f s -> %s\n", level, seed, o.seconds, file.string().c_str());
+            std::printf("level %d: search %u won after %.1f s (%d tries) -> %s\n", level, seed, o.seconds, o.tries,
+                        file.string().c_str());
             found = true;
         }
         if (!found) {
-            std::printf("level %d: no route found in %d rounds\n", level, kTries);
+            std::printf("level %d: no route found in %u searches\n", level, kSearches);
             ++failed;
         }
     }

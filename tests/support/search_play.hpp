@@ -1,0 +1,312 @@
+#pragma once
+// Players that look ahead, for the level meter, the route finder and the difficulty tests. They
+// use the game's determinism: a round is a plan (the input of every frame after the start tap),
+// and playing a plan's first frames in a fresh run always reaches the same moment, so a player can
+// go back to any moment of its round and try what comes next.
+//
+// - The skilled player searches: from where its round stands, it plays several seeded random
+//   continuations of three seconds, keeps the first second of the one that got farthest along
+//   the level's path (the way the designer means through it, see PathMeter), and goes on from
+//   there until a continuation wins. Its tries are the continuations it played.
+// - The greedy player heads straight for the finish: every third of a second it tries a few
+//   short inputs, looks one second ahead, and keeps the one that ends nearest the finish as the
+//   crow flies.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flow/end_game.hpp"
+#include "flow/level_manager.hpp"
+#include "support/machine_play.hpp"
+
+namespace sf::test {
+
+// The input of one frame: keys held and a bar tapped.
+enum PlanInput : std::uint8_t { kHoldA = 1, kHoldD = 2, kTapBoost = 4, kTapLift = 8 };
+// A round's input frame by frame, from the second frame after the start tap on.
+using Plan = std::vector<std::uint8_t>;
+
+// Sends a plan's frames as key presses and bar taps: a key goes down when the plan starts holding
+// it and up when it stops; a tap is pressed for one frame (taps on consecutive frames merge).
+class PlanSender {
+public:
+    void Send(LevelRun& run, std::uint8_t input) {
+        if (tapping_) {
+            run.TapUp(tapping_);
+            tapping_ = nullptr;
+        } else if (input & kTapBoost) {
+            tapping_ = "boostBar";
+        } else if (input & kTapLift) {
+            tapping_ = "liftBar";
+        }
+        if (tapping_ && (input & (kTapBoost | kTapLift))) run.TapDown(tapping_);
+        for (auto [bit, key] : {std::pair{kHoldA, Key::A}, std::pair{kHoldD, Key::D}})
+            if ((input & bit) != (held_ & bit)) run.Key(key, (input & bit) != 0);
+        held_ = input & (kHoldA | kHoldD);
+    }
+
+private:
+    std::uint8_t held_ = 0;
+    const char* tapping_ = nullptr;
+};
+
+// How far along the level's path a point is: the path's length up to the point of the path
+// nearest to it. The path is the level's Path (a polyline in the map, "levelN/path"); a level
+// without one is measured along the straight line from the body's start to the finish.
+class PathMeter {
+public:
+    // Reads the path of the level `run` shows (after Start, before the tap).
+    void Read(LevelRun& run) {
+        points_.clear();
+        fromMap_ = false;
+        LevelManager* levels = run.rt.world().FindComponent<LevelManager>();
+        Transform* root = levels ? levels->RootFor(run.SavedLevel()) : nullptr;
+        Transform* path = root ? root->Find("Path") : nullptr;
+        if (path)
+            for (Transform* t : path->children()) points_.push_back(Flat(t->position()));
+        fromMap_ = points_.size() >= 2;
+        if (!fromMap_) {
+            points_.clear();
+            points_.push_back(Flat(run.Player().transform().position()));
+            EndGame* finish = run.rt.world().FindComponent<EndGame>();
+            points_.push_back(finish ? Flat(finish->transform().position()) : points_.front());
+        }
+        Measure();
+    }
+    // A path given by its points (at least two), as a map would give it.
+    void Set(std::vector<std::array<float, 2>> points) {
+        points_ = std::move(points);
+        fromMap_ = true;
+        Measure();
+    }
+    float Length() const { return along_.empty() ? 0 : along_.back(); }
+    bool FromMap() const { return fromMap_; }
+    float Progress(Vector3 p) const {
+        float best = std::numeric_limits<float>::max(), at = 0;
+        for (std::size_t i = 1; i < points_.size(); ++i) {
+            const float ax = points_[i - 1][0], ay = points_[i - 1][1];
+            const float dx = points_[i][0] - ax, dy = points_[i][1] - ay;
+            const float len2 = dx * dx + dy * dy;
+            float u = len2 > 0 ? ((p.x - ax) * dx + (p.y - ay) * dy) / len2 : 0;
+            u = std::clamp(u, 0.f, 1.f);
+            const float d = std::hypot(ax + u * dx - p.x, ay + u * dy - p.y);
+            if (d < best) {
+                best = d;
+                at = along_[i - 1] + u * (along_[i] - along_[i - 1]);
+            }
+        }
+        return at;
+    }
+    const std::vector<std::array<float, 2>>& Points() const { return points_; }
+
+private:
+    static std::array<float, 2> Flat(Vector3 v) { return {v.x, v.y}; }
+    void Measure() {
+        along_.assign(1, 0.f);
+        for (std::size_t i = 1; i < points_.size(); ++i)
+            along_.push_back(along_.back() + std::hypot(points_[i][0] - points_[i - 1][0], points_[i][1] - points_[i - 1][1]));
+    }
+    std::vector<std::array<float, 2>> points_;
+    std::vector<float> along_;
+    bool fromMap_ = false;
+};
+
+// Where a round played by a plan stands at its end.
+struct PlanEnd {
+    const char* result = "none";  // "won", "lost" or "none"
+    std::size_t frames = 0;       // plan frames played (to the end of the round, if it ended)
+    Vector3 body;                 // where the body was then
+};
+
+// Plays `plan` in `run` (fresh) from the start tap for at most `frames` plan frames, stopping when
+// the round ends. `path`, when given, is read from the level before the tap.
+inline PlanEnd PlayPlan(LevelRun& run, int level, const Plan& plan, std::size_t frames, std::string* error,
+                        PathMeter* path = nullptr) {
+    PlanEnd end;
+    if (!run.Start(level, error)) return end;
+    while (run.frame < kTapFrame) run.Step();
+    if (path) path->Read(run);
+    run.TapDown("tapSurface");
+    run.Step();
+    run.TapUp("tapSurface");
+    run.Step();
+    PlanSender sender;
+    frames = std::min({frames, plan.size(), static_cast<std::size_t>(kRoundFrames - 2)});
+    while (end.frames < frames && run.won == 0 && run.lost == 0) {
+        sender.Send(run, plan[end.frames]);
+        run.Step();
+        ++end.frames;
+    }
+    end.body = run.Player().transform().position();
+    end.result = run.won ? "won" : run.lost ? "lost" : "none";
+    return end;
+}
+
+// Seconds of game time from the start tap to the end of `frames` plan frames.
+inline double PlanSeconds(std::size_t frames) { return static_cast<double>(frames + 2) * LevelRun::kDt; }
+
+// What a looking-ahead player made of a level.
+struct SearchOutcome {
+    const char* result = "none";  // how its round ended: "won", "lost", or "none" (time ran out)
+    double seconds = 0;           // from the start tap to the end of its round
+    int tries = 0;                // rounds it played in all
+    int triesToWin = -1;          // rounds it had played when it first won (-1: it did not)
+    Vector3 body;                 // where its round ended
+    Plan plan;                    // its round's input
+};
+
+// Random input for a continuation: holds of A or D of 3 to 30 frames between pauses of up to 40
+// frames, and now and then a tap on a bar.
+inline void RandomContinuation(std::mt19937& rng, std::size_t frames, Plan& out) {
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    while (out.size() < frames) {
+        const std::uint8_t key = uniform(0, 1) ? kHoldA : kHoldD;
+        for (int n = uniform(3, 30); n > 0 && out.size() < frames; --n) out.push_back(key);
+        for (int n = uniform(0, 40); n > 0 && out.size() < frames; --n) out.push_back(0);
+    }
+    out.resize(frames);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int roll = uniform(0, 89);
+        if (roll == 0) out[i] |= kTapBoost;
+        if (roll == 1) out[i] |= kTapLift;
+    }
+}
+
+struct SkilledSettings {
+    int continuations = 8;        // tried from each moment
+    int rescues = 3;              // more batches when every continuation of one is lost
+    std::size_t ahead = 180;      // frames a continuation looks ahead
+    std::size_t commit = 60;      // frames of the best one kept
+    int maxTries = 4000;          // gives up after this many rounds
+};
+
+// The skilled player (see the top of this file); run `seed` always plays the same search.
+inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* error, const SkilledSettings& s = {}) {
+    SearchOutcome out;
+    std::mt19937 rng(seed * 2654435761u + 99u);
+    PathMeter path;
+    {
+        LevelRun run;
+        PlayPlan(run, level, {}, 0, error, &path);
+        if (!error->empty()) return out;
+    }
+    const std::size_t limit = kRoundFrames - 2;
+    Plan committed, trial, best;
+    while (committed.size() < limit && out.tries < s.maxTries) {
+        double bestScore = -std::numeric_limits<double>::max();
+        PlanEnd bestEnd;
+        for (int batch = 0; batch <= s.rescues; ++batch) {
+            for (int c = 0; c < s.continuations; ++c) {
+                trial = committed;
+                RandomContinuation(rng, std::min(limit, committed.size() + s.ahead), trial);
+                LevelRun run;
+                const PlanEnd end = PlayPlan(run, level, trial, trial.size(), error);
+                if (!error->empty()) return out;
+                ++out.tries;
+                if (end.result == std::string("won")) {
+                    out.triesToWin = out.tries;
+                    out.result = "won";
+                    out.seconds = PlanSeconds(end.frames);
+                    out.body = end.body;
+                    trial.resize(end.frames);
+                    out.plan = trial;
+                    return out;
+                }
+                // Lost: the later the better, but below any round still going.
+                const double score = end.result == std::string("lost") ? -1e6 + static_cast<double>(end.frames)
+                                                                       : path.Progress(end.body);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = trial;
+                    bestEnd = end;
+                }
+            }
+            if (bestEnd.result != std::string("lost")) break;
+        }
+        const std::size_t keep = std::min(best.size(), committed.size() + s.commit);
+        if (bestEnd.result == std::string("lost") && bestEnd.frames <= keep) {
+            // Every continuation was lost before the next moment: the round is lost there.
+            out.result = "lost";
+            out.seconds = PlanSeconds(bestEnd.frames);
+            out.body = bestEnd.body;
+            best.resize(bestEnd.frames);
+            out.plan = best;
+            return out;
+        }
+        best.resize(keep);
+        committed = best;
+    }
+    LevelRun run;
+    const PlanEnd end = PlayPlan(run, level, committed, committed.size(), error);
+    out.seconds = PlanSeconds(end.frames);
+    out.body = end.body;
+    out.plan = committed;
+    return out;
+}
+
+// The greedy player (see the top of this file). It has no seed: it always plays the same round.
+inline SearchOutcome GreedyPlay(int level, std::string* error) {
+    constexpr std::size_t kDecide = 20, kAhead = 60;
+    // Its choices: nothing, a short, middle or long hold of either key, a tap on either bar.
+    static const std::array<std::pair<std::uint8_t, std::size_t>, 9> kChoices = {{
+        {0, 0}, {kHoldA, 5}, {kHoldA, 12}, {kHoldA, 24}, {kHoldD, 5}, {kHoldD, 12}, {kHoldD, 24}, {kTapBoost, 1}, {kTapLift, 1}}};
+    SearchOutcome out;
+    Vector3 finish;
+    {
+        LevelRun run;
+        PlayPlan(run, level, {}, 0, error);
+        if (!error->empty()) return out;
+        EndGame* end = run.rt.world().FindComponent<EndGame>();
+        if (end) finish = end->transform().position();
+    }
+    const std::size_t limit = kRoundFrames - 2;
+    Plan committed, trial, best;
+    PlanEnd bestEnd;
+    while (committed.size() < limit) {
+        double bestScore = -std::numeric_limits<double>::max();
+        for (const auto& [input, length] : kChoices) {
+            trial = committed;
+            for (std::size_t i = 0; i < kAhead && trial.size() < limit; ++i) trial.push_back(i < length ? input : 0);
+            LevelRun run;
+            const PlanEnd end = PlayPlan(run, level, trial, trial.size(), error);
+            if (!error->empty()) return out;
+            ++out.tries;
+            double score = -std::hypot(end.body.x - finish.x, end.body.y - finish.y);
+            if (end.result == std::string("won")) score = 1e6 - static_cast<double>(end.frames);
+            if (end.result == std::string("lost")) score = -1e6 + static_cast<double>(end.frames);
+            if (score > bestScore) {
+                bestScore = score;
+                best = trial;
+                bestEnd = end;
+            }
+        }
+        if (bestEnd.result != std::string("none")) {
+            if (bestEnd.result == std::string("won") && out.triesToWin < 0) out.triesToWin = out.tries;
+            // A loss it cannot avoid ends its round only once the round gets there.
+            if (bestEnd.result == std::string("won") || bestEnd.frames <= committed.size() + kDecide) {
+                out.result = bestEnd.result;
+                out.seconds = PlanSeconds(bestEnd.frames);
+                out.body = bestEnd.body;
+                best.resize(bestEnd.frames);
+                out.plan = best;
+                return out;
+            }
+        }
+        best.resize(std::min(best.size(), committed.size() + kDecide));
+        committed = best;
+    }
+    LevelRun run;
+    const PlanEnd end = PlayPlan(run, level, committed, committed.size(), error);
+    out.seconds = PlanSeconds(end.frames);
+    out.body = end.body;
+    out.plan = committed;
+    return out;
+}
+
+}  // namespace sf::test
