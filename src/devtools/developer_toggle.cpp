@@ -15,6 +15,11 @@ void DeveloperToggle::Update() {
     target->SetActive(!target->activeSelf());
 }
 
+void DeveloperOnly::SetUp() {
+    if (!Developer::Enabled()) gameObject().SetActive(false);
+}
+
 SF_REGISTER(DeveloperToggle) { t.Field("target", &DeveloperToggle::target).Field("key", &DeveloperToggle::key); }
+SF_REGISTER(DeveloperOnly) {}
 
 }  // namespace sf

@@ -19,4 +19,12 @@ public:
     void Update() override;
 };
 
+// DeveloperOnly: a part of the game's screens for developers only (the test levels' buttons in
+// the level selector). Without developer mode its object switches itself off the first time it
+// would be shown, before anything of it is drawn or pressed; in developer mode it stays.
+class DeveloperOnly : public Component {
+public:
+    void SetUp() override;
+};
+
 }  // namespace sf

@@ -7,10 +7,16 @@
 #include "platform/core/singleton.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/physics.hpp"
+#include "player/rotation_input.hpp"
 
 namespace sf {
 
 void NewMechanicTest::SetUp() { RegisterFirstOrDestroySelf(Instance, this); }
+
+void NewMechanicTest::Start() {
+    if (leftButton) leftButton->OnLeftButtonHold.Add(this, &NewMechanicTest::RotateLeft);
+    if (rightButton) rightButton->OnRightButtonHold.Add(this, &NewMechanicTest::RotateRight);
+}
 
 void NewMechanicTest::Update() {
     if (Input::GetKey(Key::A)) RotateLeft();
@@ -80,7 +86,9 @@ SF_REGISTER(NewMechanicTest) {
         .Field("rotationSpeed", &NewMechanicTest::rotationSpeed)
         .Field("rightFoot", &NewMechanicTest::rightFoot)
         .Field("leftFoot", &NewMechanicTest::leftFoot)
-        .Field("leg", &NewMechanicTest::leg);
+        .Field("leg", &NewMechanicTest::leg)
+        .Field("leftButton", &NewMechanicTest::leftButton)
+        .Field("rightButton", &NewMechanicTest::rightButton);
     t.Operation<&NewMechanicTest::SetRightBounceFlag>("SetRightBounceFlag")
         .Operation<&NewMechanicTest::SetLeftBounceFlag>("SetLeftBounceFlag")
         .Operation<&NewMechanicTest::SetPlatformBounceFlag>("SetPlatformBounceFlag");

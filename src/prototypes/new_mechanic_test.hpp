@@ -1,8 +1,8 @@
 #pragma once
 // The first prototype of the bounce mechanic, with its two companions of the leg-bounce test
 // level. NewMechanicTest pushes the body off whatever it collides with, at once and with no
-// cool-down, and turns it about a pivot while A or D is held (clockwise for A, the opposite sense
-// to the later controllers). Its per-foot and whole-leg landing operations are gated by three
+// cool-down, and turns it about a pivot while A or D (or the on-screen turn button on that side)
+// is held (clockwise for A, the opposite sense to the later controllers). Its per-foot and whole-leg landing operations are gated by three
 // bounce flags that clear themselves 0.1 s after being set; nothing in the game calls them.
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -12,6 +12,8 @@
 namespace sf {
 
 class Rigidbody;
+class LeftButton;
+class RightButton;
 
 class NewMechanicTest : public Component {
 public:
@@ -26,6 +28,9 @@ public:
     Ref<Transform> rightFoot;
     Ref<Transform> leftFoot;
     Ref<Transform> leg;
+    // The on-screen turn buttons (optional): held, they turn the body as A and D do.
+    Ref<LeftButton> leftButton;
+    Ref<RightButton> rightButton;
 
     // The three bounce flags. Writing true starts a routine that clears the flag 0.1 s later;
     // a second write of true starts a second one, so the first clearing still ends it.
@@ -41,6 +46,7 @@ public:
     void OnRightFootHitGround(Vector3 groundNormal);
 
     void SetUp() override;
+    void Start() override;
     void Update() override;
     void CollisionBegins(const Collision& c) override;
 

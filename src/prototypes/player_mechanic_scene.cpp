@@ -11,6 +11,8 @@ void PlayerMechanicScene::Start() {
     Time::SetTargetFrameRate(kTargetFrameRate);
     keyboardInput->OnRotateLeft.Add(this, &PlayerMechanicScene::RotateLeft);
     keyboardInput->OnRotateRight.Add(this, &PlayerMechanicScene::RotateRight);
+    if (leftButton) leftButton->OnLeftButtonHold.Add(this, &PlayerMechanicScene::RotateLeft);
+    if (rightButton) rightButton->OnRightButtonHold.Add(this, &PlayerMechanicScene::RotateRight);
     auto bounce = [this](Foot* f, Transform* particle, Transform* platform) { Bounce(f, particle, platform); };
     rightFoot->OnFootHitsGround.Add(this, bounce);
     leftFoot->OnFootHitsGround.Add(this, bounce);
@@ -71,6 +73,8 @@ void PlayerMechanicScene::Slide(Foot* foot, Vector3 n) {
 
 SF_REGISTER(PlayerMechanicScene) {
     t.Field("keyboardInput", &PlayerMechanicScene::keyboardInput)
+        .Field("leftButton", &PlayerMechanicScene::leftButton)
+        .Field("rightButton", &PlayerMechanicScene::rightButton)
         .Field("rotationPivot", &PlayerMechanicScene::rotationPivot)
         .Field("rigidBody", &PlayerMechanicScene::rigidBody)
         .Field("rightFoot", &PlayerMechanicScene::rightFoot)

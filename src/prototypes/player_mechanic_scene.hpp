@@ -1,6 +1,7 @@
 #pragma once
 // PlayerMechanicScene: the bounce controller of the mechanic test level, an earlier and simpler
-// form of PlayerBounceManager. The A and D keys turn the body about its pivot; a foot landing
+// form of PlayerBounceManager. The A and D keys (or the on-screen turn buttons) turn the body
+// about its pivot; a foot landing
 // bounces it along the foot line plus either that same line or, when the reflected velocity lies
 // on the other side of the platform's up axis, the foot line mirrored about it (the body then
 // keeps 30 % of its speed); a slide pushes it along the platform. No boost, lift, counter or
@@ -25,6 +26,9 @@ public:
 
     // Components
     Ref<KeyboardInput> keyboardInput;
+    // The on-screen turn buttons (optional): held, they turn the body as A and D do.
+    Ref<LeftButton> leftButton;
+    Ref<RightButton> rightButton;
     Ref<Transform> rotationPivot;
     Ref<Rigidbody> rigidBody;
     Ref<RightFoot> rightFoot;

@@ -303,7 +303,25 @@ TEST_F(ShippedSelectorTest, PressingALevelButtonStartsThatLevelAndSavesIt) {
     }
 }
 
-TEST_F(ShippedSelectorTest, TheTestLevelButtonsOpenTheTestScenesAndKeepTheSavedLevel) {
+TEST_F(ShippedSelectorTest, APlayerSeesOnlyTheLevelsNotTheTestLevels) {
+    Tap(Find("levelSelect/levelsButton"));
+    ASSERT_TRUE(Find("levelSelect/selectorPanel")->activeSelf());
+    for (const char* id : {"levelSelect/testLevels", "levelSelect/testLevelsTitle", "levelSelect/testMechanic",
+                           "levelSelect/testLegBounce", "levelSelect/testJoystick"})
+        EXPECT_FALSE(Find(id)->activeInHierarchy()) << id;
+    // Where a test button would be, a press reaches none of them: the scene stays.
+    const ScreenRect r = Find("levelSelect/testMechanic")->GetComponent<RectTransform>()->Rect();
+    Send({InputEvent::Type::PointerDown, sf::Key::Unknown, 1, r.x + r.w / 2, r.y + r.h / 2});
+    Step();
+    Send({InputEvent::Type::PointerUp, sf::Key::Unknown, 1, r.x + r.w / 2, r.y + r.h / 2});
+    Step();
+    Step();
+    EXPECT_EQ(rt.ActiveBuildIndex(), 1);
+    EXPECT_NE(Named("Level 1"), nullptr);
+}
+
+TEST_F(ShippedSelectorTest, InDeveloperModeTheTestLevelButtonsOpenTheTestScenesAndKeepTheSavedLevel) {
+    rt.SetDeveloperMode(true);
     std::vector<std::pair<LogLevel, std::string>> lines;
     Log::SetSink([&](LogLevel l, std::string_view t) { lines.emplace_back(l, std::string(t)); });
     const std::pair<const char*, int> cases[] = {{"levelSelect/testMechanic", 12},
@@ -330,6 +348,7 @@ TEST_F(ShippedSelectorTest, TheTestLevelButtonsOpenTheTestScenesAndKeepTheSavedL
         }
     }
     Log::SetSink({});
+    rt.SetDeveloperMode(false);
 }
 
 }  // namespace

@@ -62,7 +62,52 @@ protected:
         Play(1);
         return watch.Angle() - before;
     }
+    // Holds an on-screen button (by id) with a finger for `frames` frames; the turn meanwhile.
+    float HoldButton(const char* id, int frames) {
+        GameObject* button = Find(id);
+        if (!button || !button->activeInHierarchy()) {
+            ADD_FAILURE() << "no button " << id << " on the screen";
+            return 0;
+        }
+        const ScreenRect r = button->GetComponent<RectTransform>()->Rect();
+        const float x = r.x + r.w / 2, y = r.y + r.h / 2;
+        const float before = watch.Angle();
+        rt.QueueInput({InputEvent::Type::PointerDown, sf::Key::Unknown, 1, x, y});
+        Play(frames);
+        rt.QueueInput({InputEvent::Type::PointerUp, sf::Key::Unknown, 1, x, y});
+        Play(1);
+        return watch.Angle() - before;
+    }
 };
+
+// A phone has no keys: both bounce test levels carry the hold buttons, which turn the body as
+// the key on their side does (the mechanic level as the game does, the leg-bounce prototype the
+// other way round).
+TEST_F(TestLevelsTest, TheOnScreenTurnButtonsTurnTheBodyAsTheKeysDo) {
+    struct Case {
+        int level;
+        float leftTurn;  // degrees over 20 frames held, the left button (and A)
+    };
+    for (Case c : {Case{kMechanicTest, 72}, Case{kLegBounceTest, -72}}) {
+        SCOPED_TRACE(c.level);
+        OpenLevel(c.level);
+        Play(60);
+        const float left = HoldButton("leftButton", 20);
+        EXPECT_NEAR(left, c.leftTurn, 0.01);
+        EXPECT_NEAR(Hold(Key::A, 20), left, 0.01) << "the key on the same side turns the same way";
+        EXPECT_NEAR(HoldButton("rightButton", 20), -c.leftTurn, 0.01);
+        // The buttons are thumb-sized (48 dp: 144 px at the 1080 x 1920 reference) and clear of
+        // the way back to the game.
+        const ScreenRect back = Find("backButton")->GetComponent<RectTransform>()->Rect();
+        for (const char* id : {"leftButton", "rightButton"}) {
+            const ScreenRect r = Find(id)->GetComponent<RectTransform>()->Rect();
+            EXPECT_GE(r.w, 144.f) << id;
+            EXPECT_GE(r.h, 144.f) << id;
+            const bool apart = r.x + r.w <= back.x || back.x + back.w <= r.x || r.y + r.h <= back.y || back.y + back.h <= r.y;
+            EXPECT_TRUE(apart) << id << " overlaps the back button";
+        }
+    }
+}
 
 TEST_F(TestLevelsTest, TheMechanicLevelsBodyBouncesOffItsPlatformsAndTheKeysTurnIt) {
     OpenLevel(kMechanicTest);
