@@ -85,6 +85,8 @@ void UiSettingsManager::ShowStates() {
     if (soundState) soundState->SetText(sound ? onText : offText);
     if (vibrationState) vibrationState->SetText(vibration ? onText : offText);
     if (soundSwitch) soundSwitch->SetColor(sound ? onColor : offColor);
+    if (homeSoundState) homeSoundState->SetText(sound ? onText : offText);
+    if (homeSoundSwitch) homeSoundSwitch->SetColor(sound ? onColor : offColor);
     if (vibrationSwitch) vibrationSwitch->SetColor(vibration ? onColor : offColor);
 }
 
@@ -96,6 +98,8 @@ SF_REGISTER(UiSettingsManager) {
         .Field("vibrationState", &UiSettingsManager::vibrationState)
         .Field("soundSwitch", &UiSettingsManager::soundSwitch)
         .Field("vibrationSwitch", &UiSettingsManager::vibrationSwitch)
+        .Field("homeSoundState", &UiSettingsManager::homeSoundState)
+        .Field("homeSoundSwitch", &UiSettingsManager::homeSoundSwitch)
         .Field("onText", &UiSettingsManager::onText)
         .Field("offText", &UiSettingsManager::offText)
         .Field("onColor", &UiSettingsManager::onColor)

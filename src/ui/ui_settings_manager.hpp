@@ -1,7 +1,8 @@
 #pragma once
 // UiSettingsManager: the settings panel opened from the home panel. Its two switches write the
 // stored sound and vibration settings through SaveData and take effect at once (the sound
-// switch sets the mixer's master volume through the sound manager); "reset progress" forgets
+// switch sets the mixer's master volume through the sound manager); the home panel's own sound
+// control is the same sound switch, one tap away, and shows the same state; "reset progress" forgets
 // the saved level after a confirmation and opens the game afresh.
 #include <string>
 
@@ -24,6 +25,8 @@ public:
     Ref<Text> vibrationState;
     Ref<Image> soundSwitch;        // coloured onColor or offColor
     Ref<Image> vibrationSwitch;
+    Ref<Text> homeSoundState;      // the home panel's sound control: onText or offText...
+    Ref<Image> homeSoundSwitch;    // ...coloured onColor or offColor
     std::string onText = "ON";
     std::string offText = "OFF";
     Color onColor{0.24f, 0.72f, 0.45f, 1};
