@@ -40,10 +40,16 @@ void GameEvents::EndRound(bool win) {
         OnPlayerLost.Raise();
 }
 
-
+void GameEvents::LoseBy(const std::string& reason) {
+    if (_roundIsOver) return;
+    _loseReason = reason;
+    EndRound(false);
+}
 
 SF_REGISTER(GameEvents) {
-    t.Operation<&sf::GameEvents::StartRound>("StartRound").Operation<&sf::GameEvents::EndRound>("EndRound");
+    t.Operation<&sf::GameEvents::StartRound>("StartRound")
+        .Operation<&sf::GameEvents::EndRound>("EndRound")
+        .Operation<&sf::GameEvents::LoseBy>("LoseBy");
 }
 
 }  // namespace sf

@@ -6,6 +6,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/scene/drawing.hpp"
+#include "platform/scene/sprite_renderer.hpp"
 #include "player/player_manager.hpp"
 
 namespace sf {
@@ -34,6 +35,23 @@ void ParentNullOnGameStarts::ParentNull() { Detach(*this); }
 void Test::Start() { DetachWhenPlayerIsActivated(*this, "Test"); }
 void Test::ParentNull() { Detach(*this); }
 
+void FadeAwayFrom::Start() {
+    _sprite = gameObject().GetComponent<SpriteRenderer>();
+    if (_sprite) _alpha = _sprite->color.a;
+}
+
+void FadeAwayFrom::LateUpdate() {
+    if (!from || !_sprite || !(distance > 0)) return;
+    Vector3 d = from->position() - transform().position();
+    d.z = 0;
+    const float shown = 1 - d.Length() / distance;
+    if (shown <= 0) {
+        gameObject().SetActive(false);
+        return;
+    }
+    _sprite->color.a = _alpha * Clamp01(shown);
+}
+
 void ShaderLog::Start() {
     const Drawable* renderer = gameObject().GetComponent<Drawable>();
     if (!renderer) {
@@ -53,5 +71,8 @@ SF_REGISTER(Test) {
     t.Field("playerManager", &Test::playerManager).Operation<&Test::ParentNull>("ParentNull");
 }
 SF_REGISTER(ShaderLog) {}
+SF_REGISTER(FadeAwayFrom) {
+    t.Field("from", &FadeAwayFrom::from).Field("distance", &FadeAwayFrom::distance).Range(0, 1000);
+}
 
 }  // namespace sf

@@ -10,6 +10,8 @@
 namespace sf {
 
 class PlayerManager;
+class SpriteRenderer;
+class Transform;
 
 // Detaches its object at start.
 class ParentNull : public Component {
@@ -34,6 +36,22 @@ class Test : public Component {
 
     void Start() override;
     void ParentNull();
+};
+
+// Fades its object's sprite as `from` (the body) moves away from it, and switches the object off
+// once `from` is `distance` metres away: the glow a start marker leaves at the start point ends
+// when the body has left instead of staying behind. Close to `from` it is fully shown.
+class FadeAwayFrom : public Component {
+  public:
+    Ref<Transform> from;
+    float distance = 2;  // metres
+
+    void Start() override;
+    void LateUpdate() override;
+
+  private:
+    Ref<SpriteRenderer> _sprite;
+    float _alpha = 1;  // the sprite's own opacity
 };
 
 // At start writes "Shader : " and the shader's name of the renderer on the same object (nothing

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flow/end_game.hpp"
+#include "flow/game_events.hpp"
 #include "flow/level_manager.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/reflect.hpp"
@@ -16,6 +17,7 @@ namespace sf {
 void FinishMarker::Start() {
     _camera = Camera::Main();
     if (marker) marker->SetEnabled(false);
+    if (gameEvents) gameEvents->OnGameStarted.Add(this, [this] { _started = true; });
     Transform* root = levelManager ? levelManager->RootFor(LevelManager::SavedLevel()) : nullptr;
     if (!root) return;
     if (EndGame* finish = root->gameObject().GetComponentInChildren<EndGame>(true)) _finish = &finish->transform();
@@ -26,7 +28,8 @@ void FinishMarker::LateUpdate() {
     const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     const Vector3 p = _camera->WorldToScreenPoint(_finish->position() + Vector3{0, finishHeight, 0});
     const bool inView = p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h;
-    _pointing = !inView;
+    const bool inPlay = !gameEvents || (_started && !gameEvents->RoundIsOver());
+    _pointing = !inView && inPlay;
     marker->SetEnabled(_pointing);
     if (!_pointing) return;
     // From the middle of the screen toward the finish, stopped at the inset edge.
@@ -39,6 +42,7 @@ void FinishMarker::LateUpdate() {
 
 SF_REGISTER(FinishMarker) {
     t.Field("levelManager", &FinishMarker::levelManager)
+        .Field("gameEvents", &FinishMarker::gameEvents)
         .Field("marker", &FinishMarker::marker)
         .Field("margin", &FinishMarker::margin)
         .Field("finishHeight", &FinishMarker::finishHeight);

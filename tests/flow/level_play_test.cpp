@@ -136,6 +136,11 @@ TEST_F(LevelPlayTest, TheFinishMarkerPointsToTheFinishUntilItIsInView) {
     auto* marker = run.Find("finishMarker")->GetComponent<FinishMarker>();
     auto* arrow = run.Find("finishArrow")->GetComponent<Image>();
     ASSERT_TRUE(marker && arrow);
+    // Not over the home panel: it points once the round is in play.
+    EXPECT_FALSE(marker->pointing());
+    EXPECT_FALSE(arrow->enabled);
+    Tap("tapSurface");
+    Steps(2);
     EXPECT_TRUE(marker->pointing());
     EXPECT_TRUE(arrow->enabled);
     // The finish is to the right: the arrow sits at the right edge, pointing right.
@@ -143,11 +148,17 @@ TEST_F(LevelPlayTest, TheFinishMarkerPointsToTheFinishUntilItIsInView) {
     EXPECT_GT(at.x, Screen::Width() * 0.75f);
     EXPECT_NEAR(std::abs(arrow->transform().rotation().PlanarAngle()), 0, 30);
 
-    Tap("tapSurface");
     PutBody({23, 1.5f, 0});  // next to the finish
     Steps(90);              // the camera glides after it
     EXPECT_FALSE(marker->pointing());
     EXPECT_FALSE(arrow->enabled);
+    // Nor over the result panel, wherever the finish is.
+    PutBody({2, 1.5f, 0});
+    Steps(90);
+    EXPECT_TRUE(marker->pointing());
+    run.rt.world().FindComponent<GameEvents>()->EndRound(false);
+    Steps(2);
+    EXPECT_FALSE(marker->pointing());
 }
 
 TEST_F(LevelPlayTest, LevelOneTeachesTheHoldButtonsAndEachBarTheFirstTimeItFills) {

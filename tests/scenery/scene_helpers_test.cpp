@@ -14,6 +14,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/scene/shape_renderer.hpp"
+#include "platform/scene/sprite_renderer.hpp"
 #include "player/player_manager.hpp"
 #include "scenery/vfx_manager.hpp"
 #include "support/game_fixture.hpp"
@@ -209,7 +210,8 @@ TEST(ShaderLog, AShaderTakenAwayByCodeLeavesNothingAfterTheColon) {
 
 // The shipped level: the effects registry holds the scene's VfxManager, and the start marker
 // behind the waiting body goes wherever the body is put until the first tap, then stays at the
-// start point while the body falls away.
+// start point while the body falls away, fading as it goes, and is gone once the body is 2 m
+// away.
 TEST(ShippedSceneHelpers, TheStartMarkerStaysAtTheStartPointOnceThePlayerIsActivated) {
     LevelRun run;
     std::string error;
@@ -234,10 +236,27 @@ TEST(ShippedSceneHelpers, TheStartMarkerStaysAtTheStartPointOnceThePlayerIsActiv
     run.TapUp("tapSurface");
     ASSERT_EQ(marker->transform().parent(), nullptr);
     const Vector3 left = marker->transform().position();
-    for (int i = 0; i < 60; ++i) run.Step();
-    ExpectNear(marker->transform().position(), left);
-    EXPECT_GT((body.position() - left).Length(), 1.f);  // the body has moved on
-    EXPECT_TRUE(marker->activeInHierarchy());
+    auto* glow = marker->GetComponent<SpriteRenderer>();
+    float lastAlpha = glow->color.a;
+    bool faded = false;
+    auto away = [&] {
+        Vector3 d = body.position() - left;
+        d.z = 0;
+        return d.Length();
+    };
+    for (int i = 0; i < 600 && away() < 2.f; ++i) {
+        run.Step();
+        ExpectNear(marker->transform().position(), left);
+        if (away() < 2.f) {
+            EXPECT_NEAR(glow->color.a, 1 - away() / 2.f, 0.1f);
+            faded = faded || glow->color.a < lastAlpha;
+            lastAlpha = glow->color.a;
+        }
+    }
+    ASSERT_GE(away(), 2.f) << "the body never left the start point";
+    EXPECT_TRUE(faded);
+    run.Step();
+    EXPECT_FALSE(marker->activeInHierarchy());
 }
 
 }  // namespace
