@@ -18,6 +18,7 @@
 #include "player/player_manager.hpp"
 #include "player/value_assets.hpp"
 #include "platform/core/scripted_input.hpp"
+#include "platform/render/window.hpp"
 #include "platform/scene/physics.hpp"
 #include "run_report.hpp"
 #include "trace_writer.hpp"
@@ -135,165 +136,249 @@ int FindBuildScene(const std::vector<std::string>& build, const std::string& sce
     return -1;
 }
 
-int RunGame(const AppOptions& o) {
-    namespace fs = std::filesystem;
-    // With the summary on standard output, that is all standard output holds.
-    if (o.summary == "-") Log::SetPlainToStandardError(true);
-    fs::path saveDir = o.saveDir;
-    if (saveDir.empty()) {
-        // The platform's folder for the game's own files (on a phone, the app's storage).
+namespace {
+
+// One run of the game, told as its phases: where it saves, what it plays, the window and the
+// first scene, the frames, and what it reports. A phase that cannot go on logs why and returns
+// false: the run could not start. The parts are let go in the reverse order of the members.
+class GameRun {
+public:
+    explicit GameRun(const AppOptions& o) : o_(o) {}
+
+    int Play() {
+        OpenSaveFolder();
+        if (!FindDisplay()) return exit_code::kCannotStart;
+        services_ = SetUpServices(saveDir_, o_.headless);  // the sound output, before the runtime
+        rt_ = std::make_unique<Runtime>();
+        if (!OpenContent() || !FindFirstScene()) return exit_code::kCannotStart;
+        OpenProgress();
+        if (!ReadInputAndPrepareOutputs() || !OpenWindowOnFirstScene()) return exit_code::kCannotStart;
+        AddPlayerDevices();
+        const std::int64_t frames = PlayFrames();
+        RunFailures failures = CollectFailures();
+        const RunSummary summary = Summarise(frames, failures);
+        Report(summary, failures);
+        return failures.ExitCode();
+    }
+
+private:
+    // The save folder holds the progress, the outbox and the log file.
+    void OpenSaveFolder() {
+        namespace fs = std::filesystem;
+        // With the summary on standard output, that is all standard output holds.
+        if (o_.summary == "-") Log::SetPlainToStandardError(true);
+        saveDir_ = o_.saveDir;
+        if (saveDir_.empty()) {
+            // The platform's folder for the game's own files (on a phone, the app's storage).
+            std::string why;
+            saveDir_ = files::PrefFolder("springfoot", &why);
+            if (saveDir_.empty()) {
+                saveDir_ = DefaultDataFolder();
+                Log::Plain("no per-user folder from the platform (" + why + "); saving in " + saveDir_.string());
+            }
+        }
+        std::error_code ec;
+        fs::create_directories(saveDir_, ec);
+        if (ec) Log::Warning("cannot create the save folder " + saveDir_.string() + ": " + ec.message());
+        Log::SetFile(saveDir_ / "springfoot.log");
+        Random::Seed(o_.seed);
+    }
+
+    // A window run with no display says so at once, before the sound and the content open.
+    bool FindDisplay() {
         std::string why;
-        saveDir = files::PrefFolder("springfoot", &why);
-        if (saveDir.empty()) {
-            saveDir = DefaultDataFolder();
-            Log::Plain("no per-user folder from the platform (" + why + "); saving in " + saveDir.string());
-        }
+        if (o_.headless || Window::FindDisplay(&why)) return true;
+        Log::Error("cannot open a window: " + why + "; run with --headless to play without one");
+        return false;
     }
-    std::error_code ec;
-    fs::create_directories(saveDir, ec);
-    if (ec) Log::Warning("cannot create the save folder " + saveDir.string() + ": " + ec.message());
-    Log::SetFile(saveDir / "springfoot.log");
-    Random::Seed(o.seed);
-    std::unique_ptr<GameServices> services = SetUpServices(saveDir, o.headless);
 
-    Runtime rt;
-    rt.SetDeveloperMode(o.developer);
-    std::string error;
-    if (!rt.OpenContent(o.content, &error)) {
+    bool OpenContent() {
+        rt_->SetDeveloperMode(o_.developer);
+        std::string error;
+        if (rt_->OpenContent(o_.content, &error)) return true;
         Log::Error("cannot open the content: " + error);
-        return 2;
+        return false;
     }
-    int firstScene = 0;
-    if (!o.scene.empty()) {
+
+    // The start-up scene, or the build scene --scene names.
+    bool FindFirstScene() {
+        if (o_.scene.empty()) return true;
         std::vector<std::string> build;
-        for (int i = 0; i < rt.content().SceneCount(); ++i) build.push_back(rt.content().ScenePath(i));
-        firstScene = FindBuildScene(build, o.scene, &error);
-        if (firstScene < 0) {
-            Log::Error("--scene: " + error);
-            return 2;
-        }
+        for (int i = 0; i < rt_->content().SceneCount(); ++i) build.push_back(rt_->content().ScenePath(i));
+        std::string error;
+        firstScene_ = FindBuildScene(build, o_.scene, &error);
+        if (firstScene_ >= 0) return true;
+        Log::Error("--scene: " + error);
+        return false;
     }
-    std::unique_ptr<KeyValueStore> store = SqliteKeyValueStore::Open(saveDir / "progress.db");
-    rt.SetStore(store.get());
-    if (o.level) store->Set(PrefKeys::LEVEL, *o.level);
 
-    ScriptedInput script;
-    if (!o.input.empty() && !script.Load(o.input, &error)) {
-        Log::Error(error);
-        return 2;
+    void OpenProgress() {
+        store_ = SqliteKeyValueStore::Open(saveDir_ / "progress.db");
+        rt_->SetStore(store_.get());
+        if (o_.level) store_->Set(PrefKeys::LEVEL, *o_.level);
     }
-    InputRecorder recorder;
-    for (const auto& [file, flag] : {std::pair{o.record, "--record"}, std::pair{fs::path(o.summary), "--summary"}}) {
-        if (file.empty() || file == "-") continue;
-        if (!PrepareOutputFile(file, flag, &error)) {
+
+    // The scripted input is read, and every file the run will write can be made, before the run
+    // spends any time.
+    bool ReadInputAndPrepareOutputs() {
+        namespace fs = std::filesystem;
+        std::string error;
+        if (!o_.input.empty() && !script_.Load(o_.input, &error)) {
             Log::Error(error);
-            return exit_code::kCannotStart;
+            return false;
         }
-    }
-
-    RoundWatcher watcher;
-    rt.AddSystem(&watcher);
-    TraceWriter trace;
-    if (!o.trace.empty()) {
-        if (!trace.Open(o.trace, &error)) {
+        for (const auto& [file, flag] :
+             {std::pair{o_.record, "--record"}, std::pair{fs::path(o_.summary), "--summary"}}) {
+            if (file.empty() || file == "-") continue;
+            if (!PrepareOutputFile(file, flag, &error)) {
+                Log::Error(error);
+                return false;
+            }
+        }
+        if (!o_.trace.empty() && !trace_.Open(o_.trace, &error)) {
             Log::Error(error);
-            return exit_code::kCannotStart;
+            return false;
         }
-        rt.AddSystem(&trace);
+        return true;
     }
 
-    FrameLoop loop(rt, o);
-    if (!loop.Open(&error)) {
-        Log::Error(error);
-        return 2;
+    // The window opens first, so the first scene lays out its UI for the real screen.
+    bool OpenWindowOnFirstScene() {
+        rt_->AddSystem(&watcher_);
+        if (!o_.trace.empty()) rt_->AddSystem(&trace_);
+        loop_ = std::make_unique<FrameLoop>(*rt_, o_);
+        std::string error;
+        if (!loop_->Open(&error)) {
+            Log::Error(error);
+            return false;
+        }
+        if (!rt_->LoadScene(firstScene_, &error)) {
+            Log::Error((firstScene_ == 0 ? std::string("cannot load the start-up scene: ")
+                                         : "cannot load scene " + std::to_string(firstScene_) + ": ") +
+                       error);
+            return false;
+        }
+        return true;
     }
 
-    if (!rt.LoadScene(firstScene, &error)) {
-        Log::Error((firstScene == 0 ? std::string("cannot load the start-up scene: ")
-                                    : "cannot load scene " + std::to_string(firstScene) + ": ") +
-                   error);
-        return 2;
+    // What only a player in front of a window has: notices on the screen, and vibration on a
+    // phone or a controller that rumbles.
+    void AddPlayerDevices() {
+        if (o_.headless) return;
+        notices_ = std::make_unique<PlayerNotices>(*rt_, *store_);
+        rt_->AddSystem(notices_.get());
+        haptics_ = std::make_unique<SdlHaptics>();
+        Haptics::Install(haptics_.get());
     }
-
-    std::unique_ptr<PlayerNotices> notices;
-    if (!o.headless) {
-        notices = std::make_unique<PlayerNotices>(rt, *store);
-        rt.AddSystem(notices.get());
-    }
-    // Vibration on a phone or a controller that rumbles; a headless run has none.
-    std::unique_ptr<SdlHaptics> haptics;
-    if (!o.headless) {
-        haptics = std::make_unique<SdlHaptics>();
-        Haptics::Install(haptics.get());
-    }
-    struct UninstallHaptics {
-        ~UninstallHaptics() { Haptics::Install(nullptr); }
-    } uninstallHaptics;
 
     // Headless runs stop when the round ends (or after 36000 frames), or when a scene the game
     // asked for cannot be loaded; a window runs until closed.
-    const std::int64_t limit = o.frames.value_or(o.headless ? 36000 : std::numeric_limits<std::int64_t>::max());
-    const bool stopAtRoundEnd = o.headless && !o.frames.has_value();
-    const std::int64_t frame = loop.Run(
-        limit, [&] { return (stopAtRoundEnd && watcher.ended) || (o.headless && rt.FailedSceneLoads() > 0); }, script,
-        o.record.empty() ? nullptr : &recorder);
-
-    RunFailures failures;
-    if (rt.FailedSceneLoads() > 0)
-        failures.Add(exit_code::kSceneNotLoaded, "a scene could not be loaded: " + rt.FirstSceneLoadError());
-    if (!o.record.empty() && !recorder.Save(o.record, &error)) {
-        Log::Error(error);
-        failures.Add(exit_code::kOutputNotWritten, error);
+    std::int64_t PlayFrames() {
+        const std::int64_t limit =
+            o_.frames.value_or(o_.headless ? 36000 : std::numeric_limits<std::int64_t>::max());
+        const bool stopAtRoundEnd = o_.headless && !o_.frames.has_value();
+        return loop_->Run(
+            limit,
+            [&] { return (stopAtRoundEnd && watcher_.ended) || (o_.headless && rt_->FailedSceneLoads() > 0); },
+            script_, o_.record.empty() ? nullptr : &recorder_);
     }
-    if (!trace.Close(&error)) {
-        Log::Error(error);
-        failures.Add(exit_code::kOutputNotWritten, error);
-    }
-    const ProgressReport progress = ReportProgress(*store);
-    if (progress.lost && o.headless) failures.Add(exit_code::kProgressNotSaved, "progress was not saved: " + progress.problem);
-    if (loop.ScreenshotFailures() > 0)
-        failures.Add(exit_code::kOutputNotWritten, std::to_string(loop.ScreenshotFailures()) + " screenshot(s) could not be written");
 
-    RunSummary s;
-    s.frames = frame;
-    s.gameTime = rt.clock().time;
-    s.savedLevel = store->Get(PrefKeys::LEVEL).value_or(1);
-    if (const auto* levels = rt.world().FindComponent<LevelManager>(); levels && levels->CurrentLevel())
-        s.shownLevel = levels->ShownNumber();
-    if (auto* score = FindAsset<Score>(rt, "score")) s.score = score->Value();
-    if (auto* jumps = FindAsset<JumpsCount>(rt, "jumpsCount")) s.bounces = jumps->Value();
-    s.roundsWon = watcher.won;
-    s.roundsLost = watcher.lost;
-    s.sceneLoads = static_cast<int>(rt.SceneLoads());
-    s.distance = static_cast<float>(watcher.distance);
-    s.rises = watcher.rises;
-    s.scene = rt.ActiveBuildIndex();
-    s.turned = static_cast<float>(watcher.turned);
-    const ServiceCounts counts = CountServices(rt);
-    s.soundsPlayed = counts.soundsPlayed;
-    s.analyticsEvents = counts.analyticsEvents;
-    s.progressSaved = progress.saved;
-    s.failures = failures.Messages();
-    if (!o.summary.empty()) {
-        if (o.summary == "-") {
-            std::printf("%s\n", s.ToJson().c_str());
-        } else {
-            std::ofstream out(o.summary);
-            out << s.ToJson() << "\n";
-            out.flush();
-            if (!out) {
-                Log::Error("--summary: cannot write the summary to " + o.summary);
-                failures.Add(exit_code::kOutputNotWritten, "the summary could not be written to " + o.summary);
-            }
+    RunFailures CollectFailures() {
+        RunFailures failures;
+        std::string error;
+        if (rt_->FailedSceneLoads() > 0)
+            failures.Add(exit_code::kSceneNotLoaded, "a scene could not be loaded: " + rt_->FirstSceneLoadError());
+        if (!o_.record.empty() && !recorder_.Save(o_.record, &error)) {
+            Log::Error(error);
+            failures.Add(exit_code::kOutputNotWritten, error);
         }
-    } else {
-        Log::Plain("ran " + std::to_string(s.frames) + " frames, " + std::to_string(s.gameTime) + " s of game time; " +
-                   (s.shownLevel ? "Level " + std::to_string(*s.shownLevel) + " (saved level " : "no level (saved level ") +
-                   std::to_string(s.savedLevel) + "), bounces " + std::to_string(static_cast<int>(s.bounces)) + ", score " +
-                   std::to_string(static_cast<int>(s.score)));
+        if (!trace_.Close(&error)) {
+            Log::Error(error);
+            failures.Add(exit_code::kOutputNotWritten, error);
+        }
+        progress_ = ReportProgress(*store_);
+        if (progress_.lost && o_.headless)
+            failures.Add(exit_code::kProgressNotSaved, "progress was not saved: " + progress_.problem);
+        if (loop_->ScreenshotFailures() > 0)
+            failures.Add(exit_code::kOutputNotWritten,
+                         std::to_string(loop_->ScreenshotFailures()) + " screenshot(s) could not be written");
+        return failures;
     }
-    if (!progress.saved && o.summary.empty()) Log::Warning("progress is not saved: " + progress.problem);
-    return failures.ExitCode();
+
+    RunSummary Summarise(std::int64_t frames, const RunFailures& failures) {
+        RunSummary s;
+        s.frames = frames;
+        s.gameTime = rt_->clock().time;
+        s.savedLevel = store_->Get(PrefKeys::LEVEL).value_or(1);
+        if (const auto* levels = rt_->world().FindComponent<LevelManager>(); levels && levels->CurrentLevel())
+            s.shownLevel = levels->ShownNumber();
+        if (auto* score = FindAsset<Score>(*rt_, "score")) s.score = score->Value();
+        if (auto* jumps = FindAsset<JumpsCount>(*rt_, "jumpsCount")) s.bounces = jumps->Value();
+        s.roundsWon = watcher_.won;
+        s.roundsLost = watcher_.lost;
+        s.sceneLoads = static_cast<int>(rt_->SceneLoads());
+        s.distance = static_cast<float>(watcher_.distance);
+        s.rises = watcher_.rises;
+        s.scene = rt_->ActiveBuildIndex();
+        s.turned = static_cast<float>(watcher_.turned);
+        const ServiceCounts counts = CountServices(*rt_);
+        s.soundsPlayed = counts.soundsPlayed;
+        s.analyticsEvents = counts.analyticsEvents;
+        s.progressSaved = progress_.saved;
+        s.failures = failures.Messages();
+        return s;
+    }
+
+    // The summary where --summary asks for it (a failure to write it is one more failure), else
+    // one line in the log.
+    void Report(const RunSummary& s, RunFailures& failures) {
+        if (!o_.summary.empty()) {
+            if (o_.summary == "-") {
+                std::printf("%s\n", s.ToJson().c_str());
+            } else {
+                std::ofstream out(o_.summary);
+                out << s.ToJson() << "\n";
+                out.flush();
+                if (!out) {
+                    Log::Error("--summary: cannot write the summary to " + o_.summary);
+                    failures.Add(exit_code::kOutputNotWritten, "the summary could not be written to " + o_.summary);
+                }
+            }
+        } else {
+            Log::Plain("ran " + std::to_string(s.frames) + " frames, " + std::to_string(s.gameTime) + " s of game time; " +
+                       (s.shownLevel ? "Level " + std::to_string(*s.shownLevel) + " (saved level " : "no level (saved level ") +
+                       std::to_string(s.savedLevel) + "), bounces " + std::to_string(static_cast<int>(s.bounces)) +
+                       ", score " + std::to_string(static_cast<int>(s.score)));
+        }
+        if (!progress_.saved && o_.summary.empty()) Log::Warning("progress is not saved: " + progress_.problem);
+    }
+
+    struct UninstallHaptics {
+        ~UninstallHaptics() { Haptics::Install(nullptr); }
+    };
+
+    const AppOptions& o_;
+    std::filesystem::path saveDir_;
+    std::unique_ptr<GameServices> services_;
+    std::unique_ptr<Runtime> rt_;
+    int firstScene_ = 0;
+    std::unique_ptr<KeyValueStore> store_;
+    ScriptedInput script_;
+    InputRecorder recorder_;
+    RoundWatcher watcher_;
+    TraceWriter trace_;
+    std::unique_ptr<FrameLoop> loop_;
+    std::unique_ptr<PlayerNotices> notices_;
+    std::unique_ptr<SdlHaptics> haptics_;
+    UninstallHaptics uninstallHaptics_;
+    ProgressReport progress_;
+};
+
+}  // namespace
+
+int RunGame(const AppOptions& options) {
+    GameRun run(options);
+    return run.Play();
 }
 
 }  // namespace sf

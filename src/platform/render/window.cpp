@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -188,7 +190,20 @@ void Window::Impl::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     }
 }
 
-std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+namespace {
+
+// A video driver named on purpose, as tests name SDL's off-screen one.
+bool VideoDriverChosen() {
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the hint, or SDL_VIDEODRIVER
+    return chosen && *chosen;
+}
+
+// SDL's drivers that show nothing: SDL falls back on "offscreen" when it finds no display.
+bool ShowsNothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool CheckSizes(const WindowOptions& options, std::string* error) {
     auto check = [&](int value, const char* name) {
         if (value >= 1 && value <= kMaxWindowSide) return true;
         SetError(error, std::string("cannot create the window: ") + name + " must be 1 to " +
@@ -196,105 +211,159 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
                             ")");
         return false;
     };
-    if (!check(options.width, "width") || !check(options.height, "height") ||
-        !check(options.referenceWidth, "referenceWidth") ||
-        !check(options.referenceHeight, "referenceHeight")) {
-        return nullptr;
-    }
+    return check(options.width, "width") && check(options.height, "height") &&
+           check(options.referenceWidth, "referenceWidth") &&
+           check(options.referenceHeight, "referenceHeight");
+}
 
-    // On a phone: the back key comes to the game as Key::Back instead of closing the app, and
-    // the event loop keeps running in the background, so the game hears that it went there
-    // (and pauses, stops its sound, stores progress) before it is put away; FrameLoop then
-    // draws nothing until it comes back. Both are read when SDL starts; a desktop ignores them.
+// On a phone: the back key comes to the game as Key::Back instead of closing the app, and the
+// event loop keeps running in the background, so the game hears that it went there (and
+// pauses, stops its sound, stores progress) before it is put away; FrameLoop then draws nothing
+// until it comes back. Both are read when SDL starts; a desktop ignores them. The game is laid
+// out for a portrait screen; a phone keeps it upright.
+void SetPhoneHints() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
-    // The game is laid out for a portrait screen; a phone keeps it upright.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
+}
 
+// No video driver at all: the software renderer draws into a surface in memory.
+bool OpenOffScreenFrame(Window::Impl& impl, Renderer::Impl& r, std::string* error) {
+    const WindowOptions& options = impl.options;
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        SetError(error, std::string("cannot start SDL events: ") + SDL_GetError());
+        return false;
+    }
+    impl.subsystems = SDL_INIT_EVENTS;
+    impl.surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
+                                                  SDL_PIXELFORMAT_RGBA32);
+    if (!impl.surface) {
+        SetError(error, std::string("cannot create the off-screen frame: ") + SDL_GetError());
+        return false;
+    }
+    r.surface = impl.surface;
+    r.sdl = SDL_CreateSoftwareRenderer(impl.surface);
+    if (!r.sdl) {
+        SetError(error, std::string("cannot create the software renderer: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+// A window taller (or wider) than the desktop is shrunk to fit, keeping its portrait shape.
+Vec2i FitToDisplay(int width, int height) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        double fit = std::min({1.0, 0.92 * usable.h / height, 0.92 * usable.w / width});
+        width = std::max(1, static_cast<int>(width * fit));
+        height = std::max(1, static_cast<int>(height * fit));
+    }
+    return {width, height};
+}
+
+// An accelerated renderer when one works, else software.
+bool CreateWindowRenderer(Window::Impl& impl, Renderer::Impl& r, std::string* error) {
+    Uint32 vsync = impl.options.vsyncCount > 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
+    r.sdl = SDL_CreateRenderer(impl.window, -1,
+                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    if (!r.sdl) {
+        Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() +
+                     "); drawing in software");
+        r.sdl = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r.sdl) {
+        SetError(error, std::string("cannot create a renderer for the window: ") + SDL_GetError());
+        return false;
+    }
+    r.window = impl.window;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r.sdl, &info) == 0) {
+        impl.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    return true;
+}
+
+bool OpenWindow(Window::Impl& impl, Renderer::Impl& r, std::string* error) {
+    const WindowOptions& options = impl.options;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        SetError(error, std::string("cannot open a window: no usable display (SDL: ") +
+                            SDL_GetError() + "); run headless to draw off-screen");
+        return false;
+    }
+    impl.subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (ShowsNothing(driver) && !VideoDriverChosen()) {
+        SetError(error, std::string("cannot open a window: there is no display (SDL found only its '") +
+                            driver + "' driver, which shows nothing); run headless to draw off-screen");
+        return false;
+    }
+    const Vec2i size = FitToDisplay(options.width, options.height);
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+    if (!impl.window) {
+        SetError(error, std::string("cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(impl.window, std::min(size.x, 90), std::min(size.y, 160));
+    return CreateWindowRenderer(impl, r, error);
+}
+
+bool StartFonts(Window::Impl& impl, std::string* error) {
+    if (TTF_Init() != 0) {
+        SetError(error, std::string("cannot start the font library: ") + TTF_GetError());
+        return false;
+    }
+    impl.ttf = true;
+    return true;
+}
+
+// Frames are drawn into a texture of their own (read back for screenshots), with blending.
+void PrepareFrames(Renderer::Impl& r) {
+    std::string targetError;
+    if (!r.EnsureFrameTarget(&targetError)) {
+        Log::Warning(targetError + "; drawing straight to the window (screenshots may be blank)");
+    }
+    SDL_SetRenderDrawBlendMode(r.sdl, SDL_BLENDMODE_BLEND);
+}
+
+}  // namespace
+
+bool Window::FindDisplay(std::string* error) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (VideoDriverChosen()) return true;
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    // A Wayland compositor answers on its default socket even when WAYLAND_DISPLAY is not set.
+    if (set("XDG_RUNTIME_DIR")) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "wayland-0", ec))
+            return true;
+    }
+    SetError(error, "there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+    return false;
+#else
+    (void)error;
+    return true;
+#endif
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+    if (!CheckSizes(options, error)) return nullptr;
+    SetPhoneHints();
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     auto rimpl = std::make_unique<Renderer::Impl>();
-
-    if (options.headless) {
-        // No video driver at all: the software renderer draws into a surface in memory.
-        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
-            SetError(error, std::string("cannot start SDL events: ") + SDL_GetError());
-            return nullptr;
-        }
-        impl->subsystems = SDL_INIT_EVENTS;
-        impl->surface = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
-                                                       SDL_PIXELFORMAT_RGBA32);
-        if (!impl->surface) {
-            SetError(error, std::string("cannot create the off-screen frame: ") + SDL_GetError());
-            return nullptr;
-        }
-        rimpl->surface = impl->surface;
-        rimpl->sdl = SDL_CreateSoftwareRenderer(impl->surface);
-        if (!rimpl->sdl) {
-            SetError(error, std::string("cannot create the software renderer: ") + SDL_GetError());
-            return nullptr;
-        }
-    } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            SetError(error, std::string("cannot open a window: no usable display (SDL: ") +
-                                SDL_GetError() + "); run headless to draw off-screen");
-            return nullptr;
-        }
-        impl->subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-
-        // Shrink a window taller (or wider) than the desktop, keeping its portrait shape.
-        int width = options.width, height = options.height;
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-            double fit = std::min({1.0, 0.92 * usable.h / height, 0.92 * usable.w / width});
-            width = std::max(1, static_cast<int>(width * fit));
-            height = std::max(1, static_cast<int>(height * fit));
-        }
-        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-        impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, width, height, flags);
-        if (!impl->window) {
-            SetError(error, std::string("cannot open a window: ") + SDL_GetError());
-            return nullptr;
-        }
-        SDL_SetWindowMinimumSize(impl->window, std::min(width, 90), std::min(height, 160));
-        Uint32 vsync = options.vsyncCount > 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
-        rimpl->sdl = SDL_CreateRenderer(impl->window, -1,
-                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
-                                            vsync);
-        if (!rimpl->sdl) {
-            Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() +
-                         "); drawing in software");
-            rimpl->sdl = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (!rimpl->sdl) {
-            SetError(error, std::string("cannot create a renderer for the window: ") +
-                                SDL_GetError());
-            return nullptr;
-        }
-        rimpl->window = impl->window;
-        SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(rimpl->sdl, &info) == 0) {
-            impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        }
-    }
-
-    if (TTF_Init() != 0) {
-        SetError(error, std::string("cannot start the font library: ") + TTF_GetError());
-        return nullptr;
-    }
-    impl->ttf = true;
-
-    std::string targetError;
-    if (!rimpl->EnsureFrameTarget(&targetError)) {
-        Log::Warning(targetError + "; drawing straight to the window (screenshots may be blank)");
-    }
-    SDL_SetRenderDrawBlendMode(rimpl->sdl, SDL_BLENDMODE_BLEND);
+    const bool opened = options.headless ? OpenOffScreenFrame(*impl, *rimpl, error)
+                                         : OpenWindow(*impl, *rimpl, error);
+    if (!opened || !StartFonts(*impl, error)) return nullptr;
+    PrepareFrames(*rimpl);
     impl->renderer = std::make_unique<Renderer>(std::move(rimpl));
-
     impl->gui = CreateGui(impl->window, impl->renderer->impl(), options.guiFontPixels, error);
     if (!impl->gui) return nullptr;
-
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 

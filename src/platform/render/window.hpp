@@ -40,6 +40,11 @@ public:
     // Returns null and sets *error (when given) when the window cannot be made, e.g. when there
     // is no display for a non-headless window.
     static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error);
+    // Whether a window could be shown, asked without starting SDL (so it is quick and quiet):
+    // on a Linux desktop, false with the reason when neither X11 nor Wayland is there and no
+    // SDL_VIDEODRIVER is named. Create also refuses SDL's off-screen fallback unless it was
+    // named: a window that shows nothing would leave a player waiting before nothing.
+    static bool FindDisplay(std::string* error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

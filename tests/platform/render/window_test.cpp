@@ -10,7 +10,7 @@
 namespace sf::test {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
+// Sets (or, given null, removes) an environment variable for one test and puts the old value back.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
@@ -18,7 +18,11 @@ public:
             old_ = old;
             hadOld_ = true;
         }
-        setenv(name, value, 1);
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
     }
     ~ScopedEnv() {
         if (hadOld_) {
@@ -83,6 +87,46 @@ TEST(WindowCreate, NoDisplayGivesAClearError) {
     EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
     EXPECT_NE(error.find("headless"), std::string::npos) << error;
     EXPECT_EQ(Window::Create(options, nullptr), nullptr);
+}
+
+TEST(WindowCreate, AWindowNeedsADisplayOrAVideoDriverNamedOnPurpose) {
+    struct Case {
+        const char *display, *wayland, *driver;
+        bool found;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, false},
+        {"", "", "", false},
+        {":0", nullptr, nullptr, true},
+        {nullptr, "wayland-1", nullptr, true},
+        {nullptr, nullptr, "offscreen", true},
+        {nullptr, nullptr, "dummy", true},
+    };
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    for (const Case& c : cases) {
+        ScopedEnv display("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", c.wayland),
+            driver("SDL_VIDEODRIVER", c.driver);
+        std::string why;
+        EXPECT_EQ(Window::FindDisplay(&why), c.found)
+            << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " " << (c.driver ? c.driver : "-");
+        if (!c.found) {
+            EXPECT_NE(why.find("DISPLAY"), std::string::npos) << why;
+        }
+    }
+}
+
+TEST(WindowCreate, SdlsOffScreenFallbackIsRefusedUnlessNamed) {
+    // An X display that is not there: SDL finds no display and falls back on its off-screen
+    // driver, which would open a "window" nobody can see.
+    ScopedEnv display("DISPLAY", ":97"), wayland("WAYLAND_DISPLAY", nullptr), runtime("XDG_RUNTIME_DIR", nullptr),
+        driver("SDL_VIDEODRIVER", nullptr);
+    WindowOptions options;
+    options.width = 60;
+    options.height = 100;
+    std::string error;
+    auto window = Window::Create(options, &error);
+    if (window) GTEST_SKIP() << "SDL found a display here: " << SDL_GetCurrentVideoDriver();
+    EXPECT_NE(error.find("headless"), std::string::npos) << error;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the refused window let go of SDL's video";
 }
 
 TEST(WindowCreate, WindowedPathDrawsAndReadsBackOnTheDummyDriver) {
