@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/audio/audio_internal.hpp"
+#include "platform/audio/library_log.hpp"
 #include "platform/core/log.hpp"
 
 namespace sf {
@@ -224,6 +225,7 @@ struct ProcessAudio {
     ProcessDriver driver = ProcessDriver::Unset;
     fs::path folder;
     fs::path link;
+    LibraryLog libraryLog;
 
     ~ProcessAudio() {
         std::error_code ec;
@@ -361,6 +363,7 @@ std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
     std::optional<ScopedEnv> config;
     fs::path configFile;
     if (process.driver == ProcessDriver::Unset) {
+        process.libraryLog.BeforeFirstCall();
         if (wanted == ProcessDriver::Null) {
             drivers.emplace("ALSOFT_DRIVERS", "null");
         } else if (wanted == ProcessDriver::Wave) {
@@ -386,6 +389,7 @@ std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
     }
 
     core.device = alcOpenDevice(nullptr);
+    process.libraryLog.AfterFirstCall();
     if (!configFile.empty()) {
         std::error_code ec;
         fs::remove(configFile, ec);  // read once, at the first open

@@ -86,12 +86,13 @@ std::string Log::RenderMarkup(std::string_view text, bool ansi) {
 void Log::Plain(std::string_view text) { Write(LogLevel::Plain, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Detail(std::string_view text) { Write(LogLevel::Detail, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     const char* prefix = level == LogLevel::Warning ? "warning: " : level == LogLevel::Error ? "error: " : "";
-    if (s.terminal) {
+    if (s.terminal && level != LogLevel::Detail) {
         std::string shown = RenderMarkup(text, true);
         std::FILE* to = level == LogLevel::Plain && !s.plainToStderr ? stdout : stderr;
         const char* colour = level == LogLevel::Warning ? "\x1b[33m" : level == LogLevel::Error ? "\x1b[31m" : "";

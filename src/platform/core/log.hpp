@@ -12,13 +12,16 @@
 
 namespace sf {
 
-enum class LogLevel : std::uint8_t { Plain, Warning, Error };
+// Detail: for the log file only (and a sink), never the terminal: what libraries say about
+// themselves, kept for a bug report while the player reads the game's own line.
+enum class LogLevel : std::uint8_t { Plain, Warning, Error, Detail };
 
 class Log {
 public:
     static void Plain(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
+    static void Detail(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
     // Copies every later line into this file (appended). An empty path stops the copy.

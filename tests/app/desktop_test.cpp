@@ -1,0 +1,130 @@
+// The game started on a desktop as a newcomer starts it: with no display, or with no sound
+// device, it says so in its own one line, and nothing else reaches the terminal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The off-screen video driver loads GL libraries that keep allocations of their own until the
+// process ends; a sanitizer build would report them as the game's leaks.
+#define kNoDriverLeakChecks "ASAN_OPTIONS=detect_leaks=0 "
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::vector<std::string> errLines;  // standard error, without terminal colour
+};
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string WithoutColour(const std::string& line) {
+    std::string plain;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x1b') {
+            while (i < line.size() && line[i] != 'm') ++i;
+            continue;
+        }
+        plain += line[i];
+    }
+    return plain;
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    fs::path save;
+    void SetUp() override {
+        save = fs::temp_directory_path() / ("springfoot-desktop-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(save);
+        fs::create_directories(save);
+    }
+    void TearDown() override { fs::remove_all(save); }
+
+    // Runs the game in a window (no --headless) with no display of any kind in its environment
+    // but what `env` adds. A run that hangs is stopped after 60 s (exit code 124).
+    Outcome Window(const std::string& env, const std::string& args) {
+        const fs::path out = save / "out.txt", err = save / "err.txt";
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " + env +
+                                " timeout 60 " SF_APP_PATH " --content " SF_CONTENT_DIR " --save-dir " +
+                                (save / "data").string() + " " + args + " >" + out.string() + " 2>" + err.string();
+        const int status = std::system(cmd.c_str());
+        Outcome r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadFile(out);
+        std::istringstream lines(ReadFile(err));
+        for (std::string line; std::getline(lines, line);) r.errLines.push_back(WithoutColour(line));
+        return r;
+    }
+    std::string Log() { return ReadFile(save / "data" / "springfoot.log"); }
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+TEST_F(DesktopTest, AWindowWithNoDisplaySaysSoInOneLineAndFails) {
+    const Outcome r = Window("", "");
+    EXPECT_EQ(r.exitCode, 2) << "124 means it never ended";
+    ASSERT_EQ(r.errLines.size(), 1u) << Joined(r.errLines);
+    EXPECT_NE(r.errLines[0].find("no display"), std::string::npos) << r.errLines[0];
+    EXPECT_NE(r.errLines[0].find("--headless"), std::string::npos) << r.errLines[0];
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(DesktopTest, AnOffScreenDriverNamedOnPurposeStillOpensAWindow) {
+    const Outcome r = Window("SDL_VIDEODRIVER=offscreen SF_AUDIO=off " kNoDriverLeakChecks, "--frames 3");
+    EXPECT_EQ(r.exitCode, 0) << Joined(r.errLines);
+    EXPECT_NE(r.out.find("ran 3 frames"), std::string::npos) << r.out;
+}
+
+// ALSA with an empty configuration knows no sound device on any machine, and OpenAL Soft's
+// ALSA output then finds none. The libraries' lines stay off the terminal; ALSA's reach the log
+// file. A user who asks for OpenAL Soft's log with ALSOFT_LOGLEVEL gets it.
+TEST_F(DesktopTest, NoSoundDevicePrintsTheGamesLineAndNoLibraryLines) {
+    struct Case {
+        const char* env;
+        bool openAlLines;
+    } cases[] = {
+        {"", false},
+        {"ALSOFT_LOGLEVEL=1 ", true},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Window(std::string("SDL_VIDEODRIVER=offscreen ALSA_CONFIG_PATH=/dev/null ALSOFT_DRIVERS=alsa ") +
+                                 c.env + kNoDriverLeakChecks,
+                             "--frames 3");
+        EXPECT_EQ(r.exitCode, 0) << Joined(r.errLines);
+        int noDevice = 0, openAl = 0;
+        for (const std::string& line : r.errLines) {
+            if (line.find("AL lib") != std::string::npos) {
+                ++openAl;
+                continue;
+            }
+            if (line.find("no audio device") != std::string::npos) ++noDevice;
+            EXPECT_TRUE(line.rfind("warning: ", 0) == 0 || line.rfind("error: ", 0) == 0)
+                << "not one of the game's lines: " << line;
+        }
+        EXPECT_EQ(noDevice, 1) << c.env << Joined(r.errLines);
+        EXPECT_EQ(openAl > 0, c.openAlLines) << c.env << Joined(r.errLines);
+        EXPECT_NE(Log().find("ALSA: "), std::string::npos) << "ALSA's own words are kept in the log file";
+        fs::remove_all(save / "data");
+    }
+}
+
+}  // namespace
