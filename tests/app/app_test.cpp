@@ -1,7 +1,6 @@
 // The springfoot executable as a user or a script runs it.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -9,24 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "support/game_process.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode;
-    std::string output;  // standard output and error
-};
-
-Result RunApp(const std::string& args) {
-    std::string cmd = std::string(SF_APP_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using sf::test::GameRun;
+using sf::test::RunGame;
 
 class AppTest : public ::testing::Test {
 protected:
@@ -42,7 +31,7 @@ protected:
 };
 
 TEST_F(AppTest, HeadlessRunOverTheShippedContentPrintsItsSummary) {
-    Result r = RunApp(Common() + " --frames 120 --summary -");
+    GameRun r = RunGame(Common() + " --frames 120 --summary -");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("\"frames\": 120"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"savedLevel\": 1"), std::string::npos) << r.output;
@@ -60,7 +49,7 @@ TEST_F(AppTest, BadFlagsAndFoldersAreRefusedWithAClearError) {
         {"--headless --screenshot nonsense", "FRAME:PATH"},
     };
     for (auto& c : cases) {
-        Result r = RunApp(c.args);
+        GameRun r = RunGame(c.args);
         EXPECT_NE(r.exitCode, 0) << c.args;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << " printed: " << r.output;
     }
@@ -68,22 +57,22 @@ TEST_F(AppTest, BadFlagsAndFoldersAreRefusedWithAClearError) {
 
 TEST_F(AppTest, AContentFolderWithoutAProjectIsRefused) {
     fs::create_directories(save / "empty");
-    Result r = RunApp("--headless --content " + (save / "empty").string() + " --save-dir " + save.string());
+    GameRun r = RunGame("--headless --content " + (save / "empty").string() + " --save-dir " + save.string());
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find("project.json"), std::string::npos) << r.output;
 }
 
 TEST_F(AppTest, TheSavedLevelFlagAndItsValueSurviveARestart) {
-    Result first = RunApp(Common() + " --frames 5 --level 4 --summary -");
+    GameRun first = RunGame(Common() + " --frames 5 --level 4 --summary -");
     EXPECT_EQ(first.exitCode, 0) << first.output;
-    Result second = RunApp(Common() + " --frames 5 --summary -");
+    GameRun second = RunGame(Common() + " --frames 5 --summary -");
     EXPECT_NE(second.output.find("\"savedLevel\": 4"), std::string::npos) << second.output;
 }
 
 TEST_F(AppTest, ACorruptSaveFileIsSetAsideAndTheGameStartsWithDefaults) {
     fs::create_directories(save);
     std::ofstream(save / "progress.db") << "this is not a database, it is a note about level 9";
-    Result r = RunApp(Common() + " --frames 5 --summary -");
+    GameRun r = RunGame(Common() + " --frames 5 --summary -");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("\"savedLevel\": 1"), std::string::npos) << r.output;
     bool setAside = false;
@@ -95,7 +84,7 @@ TEST_F(AppTest, ACorruptSaveFileIsSetAsideAndTheGameStartsWithDefaults) {
 TEST_F(AppTest, ABadInputScriptIsRefusedNamingTheEvent) {
     fs::create_directories(save);
     std::ofstream(save / "input.json") << R"({"events": [{"frame": 1, "key": "Q7", "down": true}]})";
-    Result r = RunApp(Common() + " --input " + (save / "input.json").string());
+    GameRun r = RunGame(Common() + " --input " + (save / "input.json").string());
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find("event 0"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Q7"), std::string::npos) << r.output;
@@ -107,8 +96,8 @@ TEST_F(AppTest, ABadInputScriptIsRefusedNamingTheEvent) {
 TEST_F(AppTest, TheTraceHoldsTheBodysPoseForEveryFrame) {
     const fs::path trace = save / "trace.txt";
     fs::create_directories(save);
-    Result r = RunApp(Common() + " --level 1 --input " SF_ROUTES_DIR "/level1.json --trace " + trace.string() +
-                      " --summary -");
+    GameRun r = RunGame(Common() + " --level 1 --input " SF_ROUTES_DIR "/level1.json --trace " + trace.string() +
+                        " --summary -");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto json = r.output.substr(r.output.find('{'));
     auto number = [&](const char* key) {
@@ -139,7 +128,7 @@ TEST_F(AppTest, TheTraceHoldsTheBodysPoseForEveryFrame) {
     EXPECT_NEAR(turned, number("turned"), 0.01 * number("turned") + 1);
     EXPECT_GT(distance, 5);
 
-    Result refused = RunApp(Common() + " --frames 5 --trace " + (save / "no" / "such" / "folder" / "t.txt").string());
+    GameRun refused = RunGame(Common() + " --frames 5 --trace " + (save / "no" / "such" / "folder" / "t.txt").string());
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.output.find("--trace"), std::string::npos) << refused.output;
 }

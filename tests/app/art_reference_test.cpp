@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "support/game_process.hpp"
 
 namespace {
 
@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = SF_TEST_DATA_DIR;
 constexpr int kFrame = 30;
-
-int RunApp(const std::string& env, const std::string& args, std::string* output) {
-    std::string cmd = env + " " + std::string(SF_APP_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) output->append(buf.data(), n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Rgba {
     SDL_Surface* s = nullptr;
@@ -86,14 +77,12 @@ class ArtReferenceTest : public ::testing::Test {
     void ExpectLikeTheReference(const std::string& env, const std::string& mode,
                                 const fs::path& reference) {
         const fs::path shot = dir / "frame.png";
-        std::string output;
-        const int code = RunApp(env, mode + " --frames " + std::to_string(kFrame + 2) +
-                                         " --content " + (kData / "art_scene").string() +
-                                         " --save-dir " + (dir / "save").string() +
-                                         " --screenshot " + std::to_string(kFrame) + ":" +
-                                         shot.string() + " --summary " + (dir / "s.json").string(),
-                                &output);
-        ASSERT_EQ(code, 0) << output;
+        const sf::test::GameRun run = sf::test::RunGame(
+            mode + " --frames " + std::to_string(kFrame + 2) + " --content " + (kData / "art_scene").string() +
+                " --save-dir " + (dir / "save").string() + " --screenshot " + std::to_string(kFrame) + ":" +
+                shot.string() + " --summary " + (dir / "s.json").string(),
+            env);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
         Rgba now(shot), before(reference);
         ASSERT_NE(now.s, nullptr) << shot;
         ASSERT_NE(before.s, nullptr) << reference;

@@ -4,41 +4,22 @@
 // summary on standard output stays pure JSON.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/game_process.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode;
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-Result RunApp(const std::string& args, const fs::path& scratch, const std::string& env = "") {
-    const fs::path errFile = scratch / "stderr.txt";
-    fs::create_directories(scratch);
-    const std::string cmd = env + " " + std::string(SF_APP_PATH) + " " + args + " 2>" + errFile.string();
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = pclose(p);
-    std::ifstream e(errFile);
-    std::string err{std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>()};
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
-}
+using sf::test::GameRun;
+using sf::test::RunGame;
+using sf::test::Streams;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -56,11 +37,11 @@ protected:
     std::string Headless(const fs::path& content = SF_CONTENT_DIR) {
         return "--headless --content " + content.string() + " --save-dir " + save.string();
     }
-    Result Run(const std::string& args, const std::string& env = "") { return RunApp(args, scratch / "run", env); }
+    GameRun Run(const std::string& args, const std::string& env = "") { return RunGame(args, env, Streams::Apart); }
     // The summary a run wrote to standard output; fails the test unless that is all it wrote.
-    nlohmann::json Summary(const Result& r) {
-        nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << "standard output is not only the summary:\n" << r.out;
+    nlohmann::json Summary(const GameRun& r) {
+        nlohmann::json j = nlohmann::json::parse(r.output, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << "standard output is not only the summary:\n" << r.output;
         return j.is_discarded() ? nlohmann::json::object() : j;
     }
 };
@@ -92,23 +73,23 @@ TEST_F(FailureReport, NumberFlagsRefuseNanInfinitiesNegativesAndTooLargeNumbers)
         {"--level ten", "--level"},
     };
     for (const FlagCase& c : cases) {
-        Result r = Run(Headless() + " " + c.args);
+        GameRun r = Run(Headless() + " " + c.args);
         EXPECT_EQ(r.exitCode, 105) << c.args << "\n" << r.err;  // CLI::ExitCodes::ValidationError
         EXPECT_TRUE(Has(r.err, c.flag)) << c.args << " said: " << r.err;
     }
-    Result shot = Run(Headless() + " --screenshot 99999999999999999999:" + (scratch / "x.png").string());
+    GameRun shot = Run(Headless() + " --screenshot 99999999999999999999:" + (scratch / "x.png").string());
     EXPECT_NE(shot.exitCode, 0);
     EXPECT_TRUE(Has(shot.err, "--screenshot")) << shot.err;
 }
 
 TEST_F(FailureReport, NumbersAtTheEdgesOfTheFlagsAreTaken) {
-    Result r = Run(Headless() + " --frames 3 --dt 1 --seed 18446744073709551615 --level -2147483648 --summary -");
+    GameRun r = Run(Headless() + " --frames 3 --dt 1 --seed 18446744073709551615 --level -2147483648 --summary -");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Summary(r)["frames"], 3);
 }
 
 TEST_F(FailureReport, TheSummaryOnStandardOutputIsOnlyJsonAndSaysTheRunWentWell) {
-    Result r = Run(Headless() + " --frames 30 --summary -");
+    GameRun r = Run(Headless() + " --frames 30 --summary -");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json s = Summary(r);
     EXPECT_EQ(s["frames"], 30);
@@ -150,7 +131,7 @@ TEST_F(BrokenLevel, ALevelSceneThatCannotLoadEndsAHeadlessRunWithExitThreeNaming
         SCOPED_TRACE(c.name);
         fs::remove_all(scratch / "content");
         MakeContent(c.scene);
-        Result r = Run(Headless(content) + " --summary -");
+        GameRun r = Run(Headless(content) + " --summary -");
         EXPECT_EQ(r.exitCode, 3) << r.err;
         EXPECT_TRUE(Has(r.err, "scenes/level.json")) << r.err;
         EXPECT_TRUE(Has(r.err, c.says)) << r.err;
@@ -165,7 +146,7 @@ TEST_F(BrokenLevel, ALevelSceneThatCannotLoadEndsAHeadlessRunWithExitThreeNaming
 // run_report.hpp); the run still ends with the exit code of the failure.
 TEST_F(BrokenLevel, InAWindowTheGameKeepsRunningAndStillReportsTheFailure) {
     MakeContent(R"({"objects": [{"id": "p", "prefab": "prefabs/gone.json"}]})");
-    Result r = Run("--content " + content.string() + " --save-dir " + save.string() + " --frames 40 --summary -",
+    GameRun r = Run("--content " + content.string() + " --save-dir " + save.string() + " --frames 40 --summary -",
                    // The video and sound drivers keep memory to the end, which is theirs, not ours.
                    "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
     EXPECT_EQ(r.exitCode, 3) << r.err;
@@ -176,15 +157,15 @@ TEST_F(BrokenLevel, InAWindowTheGameKeepsRunningAndStillReportsTheFailure) {
 }
 
 TEST_F(FailureReport, AnOutputFileThatCannotBeWrittenFailsTheRun) {
-    Result early = Run(Headless() + " --frames 5 --record " + (scratch / "no/such/folder/input.json").string());
+    GameRun early = Run(Headless() + " --frames 5 --record " + (scratch / "no/such/folder/input.json").string());
     EXPECT_EQ(early.exitCode, 2) << early.err;
     EXPECT_TRUE(Has(early.err, "--record")) << early.err;
 
     if (fs::exists("/dev/full")) {
-        Result record = Run(Headless() + " --frames 5 --record /dev/full");
+        GameRun record = Run(Headless() + " --frames 5 --record /dev/full");
         EXPECT_EQ(record.exitCode, 5) << record.err;
         EXPECT_TRUE(Has(record.err, "/dev/full")) << record.err;
-        Result summary = Run(Headless() + " --frames 5 --summary /dev/full");
+        GameRun summary = Run(Headless() + " --frames 5 --summary /dev/full");
         EXPECT_EQ(summary.exitCode, 5) << summary.err;
         EXPECT_TRUE(Has(summary.err, "--summary")) << summary.err;
     }
@@ -221,14 +202,14 @@ TEST_F(FailureReport, ProgressThatCannotBeStoredInAReadOnlyFolderIsReported) {
     if (!folder.Lock()) GTEST_SKIP() << "cannot make a read-only folder here";
 
     // Nothing changed: the run keeps what was saved and says it cannot save.
-    Result quiet = Run(Headless() + " --frames 5 --summary -");
+    GameRun quiet = Run(Headless() + " --frames 5 --summary -");
     EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
     nlohmann::json q = Summary(quiet);
     EXPECT_EQ(q["savedLevel"], 2);
     EXPECT_EQ(q["progressSaved"], false);
 
     // A change that cannot be kept fails a headless run.
-    Result changed = Run(Headless() + " --frames 5 --level 7 --summary -");
+    GameRun changed = Run(Headless() + " --frames 5 --level 7 --summary -");
     EXPECT_EQ(changed.exitCode, 4) << changed.err;
     nlohmann::json s = Summary(changed);
     EXPECT_EQ(s["progressSaved"], false);
@@ -245,7 +226,7 @@ TEST_F(FailureReport, AHeadlessWinOnAFullDiskSaysTheProgressWasNotSaved) {
     if (ec || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     std::ofstream(scratch / "finish.json") << R"({"events": [{"frame": 20, "key": "K", "down": true},
                                                             {"frame": 21, "key": "K", "down": false}]})";
-    Result r = Run(Headless() + " --dev --input " + (scratch / "finish.json").string() + " --summary -");
+    GameRun r = Run(Headless() + " --dev --input " + (scratch / "finish.json").string() + " --summary -");
     nlohmann::json s = Summary(r);
     EXPECT_EQ(s["roundsWon"], 1) << r.err;
     EXPECT_EQ(r.exitCode, 4) << r.err;

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/game_process.hpp"
 
 namespace {
 
@@ -24,20 +25,8 @@ const fs::path kContent =
 // process ends; a sanitizer build would report them as the game's leaks.
 #define kNoDriverLeakChecks "ASAN_OPTIONS=detect_leaks=0"
 
-struct Result {
-    int exitCode;
-    std::string output;
-};
-
-Result RunApp(const std::string& env, const std::string& args) {
-    std::string cmd = env + " " + std::string(SF_APP_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using sf::test::GameRun;
+using sf::test::RunGame;
 
 struct Png {
     SDL_Surface* s = nullptr;
@@ -84,17 +73,16 @@ class ScreenshotTest : public ::testing::Test {
 };
 
 TEST_F(ScreenshotTest, AHeadlessRunWritesEveryRequestedFrame) {
-    Result r = RunApp("", "--headless --frames 12 " + Common() +
-                              " --screenshot 3:" + (dir / "a.png").string() +
-                              " --screenshot 10:" + (dir / "sub/b.png").string());
+    GameRun r = RunGame("--headless --frames 12 " + Common() + " --screenshot 3:" + (dir / "a.png").string() +
+                        " --screenshot 10:" + (dir / "sub/b.png").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ExpectTheScene(dir / "a.png");
     ExpectTheScene(dir / "sub/b.png");
 }
 
 TEST_F(ScreenshotTest, AWindowedRunWritesItsFrameToo) {
-    Result r = RunApp("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " kNoDriverLeakChecks,
-                      "--frames 12 " + Common() + " --screenshot 5:" + (dir / "w.png").string());
+    GameRun r = RunGame("--frames 12 " + Common() + " --screenshot 5:" + (dir / "w.png").string(),
+                        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " kNoDriverLeakChecks);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ExpectTheScene(dir / "w.png");
 }
@@ -104,10 +92,9 @@ TEST_F(ScreenshotTest, AScriptedTapOnAButtonRunsItsBindingAndTheNextFrameShowsIt
     std::ofstream(dir / "tap.json") << R"({"events": [
         {"frame": 5, "pointer": 1, "x": 0.5, "y": 0.104, "down": true},
         {"frame": 6, "pointer": 1, "x": 0.5, "y": 0.104, "down": false}]})";
-    Result r = RunApp("", "--headless --frames 10 " + Common() + " --input " +
-                              (dir / "tap.json").string() +
-                              " --screenshot 4:" + (dir / "before.png").string() +
-                              " --screenshot 8:" + (dir / "after.png").string());
+    GameRun r = RunGame("--headless --frames 10 " + Common() + " --input " + (dir / "tap.json").string() +
+                        " --screenshot 4:" + (dir / "before.png").string() + " --screenshot 8:" +
+                        (dir / "after.png").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     using C = std::array<int, 3>;
     Png before(dir / "before.png"), after(dir / "after.png");
@@ -127,7 +114,7 @@ TEST_F(ScreenshotTest, AScreenshotThatCannotBeWrittenFailsTheRunNamingTheFile) {
         "--screenshot 99:" + (dir / "late.png").string(),  // the run ends before that frame
     };
     for (const std::string& shot : cases) {
-        Result r = RunApp("", "--headless --frames 5 " + Common() + " " + shot);
+        GameRun r = RunGame("--headless --frames 5 " + Common() + " " + shot);
         EXPECT_NE(r.exitCode, 0) << shot << "\n" << r.output;
         EXPECT_NE(r.output.find("screenshot"), std::string::npos) << r.output;
     }

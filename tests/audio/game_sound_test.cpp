@@ -1,33 +1,16 @@
 // The game as a player runs it, headless over the shipped content: its sounds play into OpenAL
 // Soft's null output without errors, and the round's analytics events are kept in the outbox.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "audio_test_util.hpp"
 #include "platform/services/services.hpp"
+#include "support/game_process.hpp"
 
 namespace sf::test {
 namespace {
-
-struct GameRun {
-    int exitCode;
-    std::string output;
-};
-
-GameRun RunGame(const std::string& env, const std::string& args) {
-    const std::string cmd = env + " " + SF_APP_PATH + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 // The summary is the last JSON object of standard output (a closing line may follow it).
 nlohmann::json Summary(const std::string& output) {
@@ -47,7 +30,7 @@ class GameSoundTest : public ::testing::Test {
 };
 
 TEST_F(GameSoundTest, AHeadlessRunPlaysItsSoundsWithoutErrorsAndKeepsItsEventsInTheOutbox) {
-    const GameRun r = RunGame("SF_ANALYTICS_ENDPOINT= SF_ANALYTICS_KEY=", Args(300));
+    const GameRun r = RunGame(Args(300), "SF_ANALYTICS_ENDPOINT= SF_ANALYTICS_KEY=");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("no audio device"), std::string::npos) << r.output;
@@ -64,9 +47,9 @@ TEST_F(GameSoundTest, AHeadlessRunPlaysItsSoundsWithoutErrorsAndKeepsItsEventsIn
 TEST_F(GameSoundTest, AWonRoundSoundsItsTapBouncesCoinsAndFinish) {
     // The recorded route of the first level, played from its first frame to the finish.
     const std::string route = SF_CONTENT_DIR "/../tests/flow/data/routes/level1.json";
-    const GameRun r = RunGame("SF_ANALYTICS_ENDPOINT= SF_ANALYTICS_KEY=",
-                              "--headless --level 1 --input " + route + " --content " SF_CONTENT_DIR
-                              " --save-dir " + dir_.path().string() + " --summary -");
+    const GameRun r = RunGame("--headless --level 1 --input " + route + " --content " SF_CONTENT_DIR
+                              " --save-dir " + dir_.path().string() + " --summary -",
+                              "SF_ANALYTICS_ENDPOINT= SF_ANALYTICS_KEY=");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
     const auto summary = Summary(r.output);

@@ -3,23 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/game_process.hpp"
 
 namespace sf::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunGame(const std::string& args) {
-    const std::string command = std::string(SF_APP_PATH) + " --content " + SF_CONTENT_DIR + " --headless " + args +
-                                " --summary /dev/null > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The game's exit code for a headless run at the given flags; what it prints is not looked at.
+int ExitCode(const std::string& args) {
+    return RunGame("--content " SF_CONTENT_DIR " --headless " + args + " --summary /dev/null").exitCode;
 }
 
 // Width and height from a PNG's header.
@@ -38,12 +35,12 @@ TEST(ScreenSize, TheHeadlessFrameHasTheSizeAskedFor) {
         {"", {540, 960}}, {"--screen 1080x1920", {1080, 1920}}, {"--screen 1080x2400", {1080, 2400}}};
     for (const auto& [flag, size] : cases) {
         const fs::path png = dir / "frame.png";
-        ASSERT_EQ(RunGame(std::string(flag) + " --frames 3 --screenshot 2:" + png.string() + " --save-dir " + dir.string()), 0)
+        ASSERT_EQ(ExitCode(std::string(flag) + " --frames 3 --screenshot 2:" + png.string() + " --save-dir " + dir.string()), 0)
             << flag;
         EXPECT_EQ(PngSize(png), size) << flag;
     }
     for (const char* bad : {"1080", "0x1920", "1080x", "x2400", "1080x99999", "wide"})
-        EXPECT_EQ(RunGame(std::string("--screen ") + bad + " --frames 1 --save-dir " + dir.string()), 2) << bad;
+        EXPECT_EQ(ExitCode(std::string("--screen ") + bad + " --frames 1 --save-dir " + dir.string()), 2) << bad;
     fs::remove_all(dir);
 }
 

@@ -5,12 +5,12 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+
+#include "support/game_process.hpp"
 
 namespace {
 
@@ -18,20 +18,10 @@ namespace fs = std::filesystem;
 
 #define kNoDriverLeakChecks "ASAN_OPTIONS=detect_leaks=0"
 
-struct Result {
-    int exitCode;
-    std::string output;  // standard output and error
-};
+using sf::test::GameRun;
 
-Result RunApp(const std::string& args) {
-    std::string cmd = kNoDriverLeakChecks " " + std::string(SF_APP_PATH) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+// The driver libraries of SDL keep allocations until the process ends.
+GameRun RunApp(const std::string& args) { return sf::test::RunGame(args, kNoDriverLeakChecks); }
 
 // A number field of the run summary, NaN when it is missing.
 double Field(const std::string& output, const std::string& name) {
@@ -73,7 +63,7 @@ TEST_F(TestLevelsAppTest, TheSceneFlagOpensABuildSceneByIndexFileOrStem) {
                  {"level", 1, 1},  // a file the build lists several times: its first index
                  {"0", 2, 2}};     // the start-up scene, which opens the saved level's
     for (const Case& c : cases) {
-        Result r = RunApp(Common() + " --frames 3 --scene " + c.scene + " --summary -");
+        GameRun r = RunApp(Common() + " --frames 3 --scene " + c.scene + " --summary -");
         EXPECT_EQ(r.exitCode, 0) << c.scene << ": " << r.output;
         EXPECT_EQ(Field(r.output, "scene"), c.index) << c.scene << ": " << r.output;
         EXPECT_EQ(Field(r.output, "sceneLoads"), c.loads) << c.scene;
@@ -91,7 +81,7 @@ TEST_F(TestLevelsAppTest, AnUnknownSceneOrAnIndexOutsideTheBuildIsRefusedWithOne
         {"scenes/nothing.json", "no scene named 'scenes/nothing.json'"},
     };
     for (const Case& c : cases) {
-        Result r = RunApp(Common() + " --frames 3 --scene " + c.scene);
+        GameRun r = RunApp(Common() + " --frames 3 --scene " + c.scene);
         EXPECT_NE(r.exitCode, 0) << c.scene;
         EXPECT_NE(r.output.find(std::string("--scene: ") + c.says), std::string::npos) << c.scene << ": " << r.output;
         EXPECT_EQ(r.output.find("ran "), std::string::npos) << c.scene << ": nothing was played";
@@ -99,7 +89,7 @@ TEST_F(TestLevelsAppTest, AnUnknownSceneOrAnIndexOutsideTheBuildIsRefusedWithOne
 }
 
 TEST_F(TestLevelsAppTest, HelpListsTheSceneFlag) {
-    Result r = RunApp("--help");
+    GameRun r = RunApp("--help");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("--scene"), std::string::npos) << r.output;
 }
@@ -108,7 +98,7 @@ TEST_F(TestLevelsAppTest, TheMechanicLevelBouncesTheBodyAndDTurnsIt) {
     // Six seconds; D held for a third of a second in the middle.
     const fs::path input = Script("keys.json", R"({"events": [
         {"frame": 150, "key": "D", "down": true}, {"frame": 170, "key": "D", "down": false}]})");
-    Result r = RunApp(Common() + " --scene mechanic_test --frames 360 --input " + input.string() + " --summary -");
+    GameRun r = RunApp(Common() + " --scene mechanic_test --frames 360 --input " + input.string() + " --summary -");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_GE(Field(r.output, "rises"), 3) << r.output;
     EXPECT_NEAR(Field(r.output, "turned"), 72, 1) << "20 frames of 180 x 0.02 degrees: " << r.output;
@@ -118,7 +108,7 @@ TEST_F(TestLevelsAppTest, TheMechanicLevelBouncesTheBodyAndDTurnsIt) {
 TEST_F(TestLevelsAppTest, TheLegBounceLevelBouncesTheBodyOffTheFloorAndATurnsIt) {
     const fs::path input = Script("keys.json", R"({"events": [
         {"frame": 150, "key": "A", "down": true}, {"frame": 170, "key": "A", "down": false}]})");
-    Result r = RunApp(Common() + " --scene 13 --frames 360 --input " + input.string() + " --summary -");
+    GameRun r = RunApp(Common() + " --scene 13 --frames 360 --input " + input.string() + " --summary -");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_GE(Field(r.output, "rises"), 3) << r.output;
     EXPECT_NEAR(Field(r.output, "turned"), 72, 1) << r.output;
@@ -164,7 +154,7 @@ TEST_F(TestLevelsAppTest, TheJoystickLevelsMarkerFollowsTheStick) {
     const char* shots[] = {"rest", "right", "up", "released"};
     std::string args = Common() + " --scene joystick_test --frames 80 --input " + input.string();
     for (int i = 0; i < 4; ++i) args += " --screenshot " + std::to_string(15 + 20 * i) + ":" + (dir / shots[i]).string() + ".png";
-    Result r = RunApp(args);
+    GameRun r = RunApp(args);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Spot spots[4];
     for (int i = 0; i < 4; ++i) {
