@@ -1,13 +1,16 @@
-// Start-up as a player or a script meets it: the whole springfoot process, headless, from its
-// start to the first frame of the level scene (the start-up scene opens the level at the end of
-// frame 0, so frame 1 is the level's first), against a bare SDL program that makes a 1080 x 1920
-// surface and a software renderer and presents once. The two run in turn, pair by pair, so the
-// ratio holds when the machine's speed drifts; the counters are medians over the pairs.
+// Start-up as a player or a script meets it: the whole springfoot process from its start to the
+// first frame of the level scene (the start-up scene opens the level at the end of frame 0, so
+// frame 1 is the level's first), against a bare SDL program that makes a frame of the same size
+// and presents it once (bare_sdl_start). The two run in turn, pair by pair, so the ratio holds
+// when the machine's speed drifts; the counters are medians over the pairs.
 //
-//   not_drawn: --frames 2, the way a scripted headless run meets it (nothing is drawn, so no
-//              art is rasterised)
-//   drawn:     the same with frame 1 drawn and written as a PNG (--screenshot 1:...), so the
-//              art that frame shows is rasterised
+//   0 headless:  --headless --frames 2, the way a scripted run meets it (nothing is drawn), against
+//                a bare 540 x 960 surface with a software renderer (the headless frame's size)
+//   1 drawn:     the same with frame 1 drawn and written as a PNG (--screenshot 1:...), so the
+//                art that frame shows is rasterised
+//   2 windowed:  --frames 2 in a window: the level's first frame drawn and presented, against a
+//                bare SDL window of the same size presenting once. Needs a display (scripts/bench
+//                starts Xvfb); skipped without one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,17 +57,28 @@ double Median(std::vector<double> v) {
     return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
+// The game's first frame and window: half the reference size of content/project.json.
+constexpr int kFrameWidth = 540, kFrameHeight = 960;
+
 void BM_StartToFirstLevelFrame(benchmark::State& state) {
-    const bool drawn = state.range(0) != 0;
+    const bool drawn = state.range(0) == 1;
+    const bool windowed = state.range(0) == 2;
+    if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("no display for a window (run under xvfb-run)");
+        return;
+    }
     const fs::path dir = fs::temp_directory_path() / ("springfoot-bench-start-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::vector<std::string> game = {SF_APP_PATH, "--headless", "--frames", "2", "--content", SF_CONTENT_DIR,
-                                     "--save-dir", (dir / "save").string(), "--summary", (dir / "summary.json").string()};
+    std::vector<std::string> game = {SF_APP_PATH, "--frames", "2", "--content", SF_CONTENT_DIR,
+                                     "--save-dir", (dir / "save").string(), "--summary", (dir / "summary.json").string(),
+                                     "--screen", std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight)};
+    if (!windowed) game.push_back("--headless");
     if (drawn) {
         game.push_back("--screenshot");
         game.push_back("1:" + (dir / "first.png").string());
     }
-    const std::vector<std::string> bare = {SF_BARE_SDL_PATH};
+    std::vector<std::string> bare = {SF_BARE_SDL_PATH, std::to_string(kFrameWidth), std::to_string(kFrameHeight)};
+    if (windowed) bare.push_back("--window");
     // Once each first: the save folder is made and the files are in the page cache.
     if (RunTimed(game) < 0 || RunTimed(bare) < 0) {
         state.SkipWithError("the game or the bare SDL start failed");
@@ -88,9 +103,8 @@ void BM_StartToFirstLevelFrame(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_StartToFirstLevelFrame)
-    ->ArgName("drawn")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("headless0_drawn1_windowed2")
+    ->DenseRange(0, 2)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -360,6 +361,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextSeq = 1;
     mutable std::uint32_t queryStamp = 0;
     bool reuseCallbacks = false;
+    double engineSeconds = 0;  // inside b2World::Step, summed
 
     // Checks the caller's room, then reports into it the shapes that q hits inside box.
     int RunQuery(const char* call, ShapeQuery& q, const b2AABB& box, std::uint32_t layerMask,
@@ -486,7 +488,9 @@ void PhysicsWorld::Impl::Step(float dt) {
     // last step are found now, so this step already sees them.
     const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
     recorder.recording = true;
+    const auto engineStart = std::chrono::steady_clock::now();
     world.Step(dt, kVelocityIterations, kPositionIterations);
+    engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - engineStart).count();
     recorder.recording = false;
 
     current.clear();
@@ -1068,6 +1072,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 std::span<const ContactEvent> PhysicsWorld::Events() const { return impl_->events; }
+double PhysicsWorld::EngineStepSeconds() const { return impl_->engineSeconds; }
 
 int PhysicsWorld::Impl::RunQuery(const char* call, ShapeQuery& q, const b2AABB& box,
                                  std::uint32_t layerMask, ShapeId* out, int capacity) {

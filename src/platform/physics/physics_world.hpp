@@ -211,6 +211,9 @@ public:
     // every later step while it still touches, and Exit/End in the step it stops. The span is
     // valid until the next Step or until the world is destroyed.
     std::span<const ContactEvent> Events() const;
+    // Wall time spent inside the engine's own step (Box2D's b2World::Step), summed over every
+    // Step of this world: the floor the game's physics frame is measured against.
+    double EngineStepSeconds() const;
 
     // Shapes whose layer bit is set in layerMask and which overlap the circle (triggers
     // included, disabled bodies not). Writes up to `capacity` distinct ids to `out` and returns
