@@ -3,8 +3,10 @@
 // sources that play clips through it. OpenAL Soft mixes and libsndfile decodes; neither shows
 // here, so game code and components include this header only.
 //
-// Everything runs on the main thread. Sounds never allocate once set up: Play, PlayOneShot, Stop
-// and AudioDevice::Update reuse voices made when the device and the sources were created.
+// Everything runs on the main thread. Sounds never allocate once set up, in our code or inside
+// OpenAL: Play, PlayOneShot, Stop and AudioDevice::Update reuse voices made when the clips and the
+// sources were created, and a voice keeps its clip's buffer attached for its whole life (OpenAL
+// Soft allocates whenever a buffer is attached to a source).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,8 +38,9 @@ struct AudioDeviceOptions {
     // WaveFile: the .wav receiving everything mixed, overwritten. It is 16-bit stereo 44.1 kHz
     // and complete once the device is destroyed.
     std::filesystem::path waveFile;
-    // Voices kept for overlapping one-shots; when all are busy the oldest is taken over.
-    int oneShotVoices = 32;
+    // Voices made with each clip for its overlapping one-shots (they keep the clip's buffer);
+    // when all of a clip's voices are busy the oldest of them is taken over.
+    int oneShotVoices = 6;
 
     static AudioDeviceOptions Null() { return {Backend::Null, {}}; }
     static AudioDeviceOptions WaveFile(std::filesystem::path path) {
@@ -70,7 +73,7 @@ class AudioDevice {
     void Resume();
     bool Paused() const;
     // Once per frame: applies changed mixer volumes to playing voices and hands finished
-    // one-shot voices back to the pool.
+    // one-shot voices back to their clips.
     void Update();
     // Voices sounding right now, main and one-shot together. Always 0 on a silent device.
     int VoicesPlaying() const;

@@ -1,5 +1,9 @@
-// The OpenAL side of the sound layer: the device and its one-shot voice pool, clips held as OpenAL
-// buffers, and sources with their main voices.
+// The OpenAL side of the sound layer: the device, clips held as OpenAL buffers each with its own
+// one-shot voices, and sources with their main voices.
+//
+// Attaching a buffer to an OpenAL Soft source allocates (a buffer-list item), and detaching it
+// frees one. So a one-shot voice is made for one clip, gets that clip's buffer once, at load, and
+// keeps it until the clip goes; playing, stopping and finishing never touch the buffer.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <stdlib.h>
@@ -22,11 +26,12 @@ namespace audio_detail {
 
 namespace fs = std::filesystem;
 
-// A voice of the one-shot pool. owner is null while the voice is free.
+// A one-shot voice of one clip, its buffer attached for good. owner is null while the voice is
+// free.
 struct Voice {
     ALuint source = 0;
+    const AudioClip* clip = nullptr;
     SourceState* owner = nullptr;
-    ALuint buffer = 0;
     float scale = 1;
     std::uint64_t serial = 0;  // start order, so the oldest can be taken over
 };
@@ -66,6 +71,37 @@ void Silence(ALuint source) {
     alSourcei(source, AL_BUFFER, 0);
 }
 
+// OpenAL Soft hands every start of a sound, and every change to a playing one, a property block
+// from a free list of its context, and allocates a block when the list is empty; a block goes
+// back to the list when the mixer has read it or when the next change on the same mixing slot
+// replaces it. So the list runs dry whenever more sounds play at once than ever did before. At
+// open, kPrimedVoices silent sounds are started together twice and stopped, which leaves a block
+// for each in the list and one on each slot: up to that many sounds at once then start and
+// change without an allocation.
+constexpr int kPrimedVoices = 128;
+
+void PrimeContext() {
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    const std::int16_t silence[64] = {};
+    alBufferData(buffer, AL_FORMAT_MONO16, silence, sizeof silence, 44100);
+    ALuint sources[kPrimedVoices] = {};
+    alGenSources(kPrimedVoices, sources);
+    if (alGetError() == AL_NO_ERROR) {
+        for (ALuint source : sources) {
+            alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+            alSourcef(source, AL_GAIN, 0.0f);
+        }
+        for (int round = 0; round < 2; ++round) {
+            alSourcePlayv(kPrimedVoices, sources);
+            alSourceStopv(kPrimedVoices, sources);
+        }
+        alDeleteSources(kPrimedVoices, sources);
+    }
+    alDeleteBuffers(1, &buffer);
+    alGetError();
+}
+
 }  // namespace
 
 struct DeviceCore {
@@ -73,7 +109,8 @@ struct DeviceCore {
     ALCcontext* context = nullptr;
     bool open = false;
     std::string name;
-    std::vector<Voice> pool;
+    int voicesPerClip = 0;
+    std::vector<Voice> pool;  // every clip's one-shot voices
     std::vector<SourceState*> sources;
     std::vector<AudioClip*> clips;
     std::uint64_t started = 0;
@@ -148,16 +185,36 @@ struct DeviceCore {
         open = false;
     }
 
-    // A clip is going away: no voice may keep its buffer.
+    // Makes the clip's one-shot voices, its buffer attached to each. Fewer when OpenAL runs out.
+    void AddVoicesFor(const AudioClip& clip) {
+        alGetError();
+        int made = 0;
+        for (; made < voicesPerClip; ++made) {
+            ALuint source = 0;
+            alGenSources(1, &source);
+            if (alGetError() != AL_NO_ERROR) break;
+            MakeFlat(source);
+            alSourcei(source, AL_BUFFER, static_cast<ALint>(clip.buffer_));
+            alSourcei(source, AL_LOOPING, AL_FALSE);
+            pool.push_back(Voice{source, &clip});
+        }
+        if (made < voicesPerClip) {
+            Log::Warning("audio: OpenAL gave " + std::to_string(made) + " of " + std::to_string(voicesPerClip) +
+                         " one-shot voices for '" + clip.Name() + "'");
+        }
+    }
+
+    // A clip is going away: its voices go with it, then its buffer.
     void ForgetClip(AudioClip* clip) {
         clips.erase(std::remove(clips.begin(), clips.end(), clip), clips.end());
         if (!open || clip->buffer_ == 0) return;
         for (Voice& v : pool) {
-            if (v.buffer != clip->buffer_) continue;
+            if (v.clip != clip) continue;
             Silence(v.source);
-            v.owner = nullptr;
-            v.buffer = 0;
+            alDeleteSources(1, &v.source);
         }
+        pool.erase(std::remove_if(pool.begin(), pool.end(), [clip](const Voice& v) { return v.clip == clip; }),
+                   pool.end());
         alDeleteBuffers(1, &clip->buffer_);
         clip->buffer_ = 0;
     }
@@ -165,25 +222,23 @@ struct DeviceCore {
     void ReleaseVoicesOf(const SourceState* owner) {
         for (Voice& v : pool) {
             if (v.owner != owner) continue;
-            if (open) Silence(v.source);
+            if (open) alSourceStop(v.source);  // the buffer stays
             v.owner = nullptr;
-            v.buffer = 0;
         }
     }
 
-    // A free voice, else one whose sound has ended, else the oldest one-shot. Null if the pool is
-    // empty.
-    Voice* TakeVoice() {
-        if (pool.empty()) return nullptr;
+    // One of the clip's voices: a free one, else one whose sound has ended, else the oldest.
+    // Null when the clip has none.
+    Voice* TakeVoice(const AudioClip& clip) {
+        Voice* ended = nullptr;
+        Voice* oldest = nullptr;
         for (Voice& v : pool) {
+            if (v.clip != &clip) continue;
             if (v.owner == nullptr) return &v;
+            if (!ended && !IsPlaying(v.source)) ended = &v;
+            if (!oldest || v.serial < oldest->serial) oldest = &v;
         }
-        for (Voice& v : pool) {
-            if (!IsPlaying(v.source)) return &v;
-        }
-        return &*std::min_element(pool.begin(), pool.end(), [](const Voice& a, const Voice& b) {
-            return a.serial < b.serial;
-        });
+        return ended ? ended : oldest;
     }
 
     void ApplyGains(const SourceState& s) {
@@ -409,19 +464,9 @@ std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
     if (const ALCchar* name = alcGetString(core.device, ALC_DEVICE_SPECIFIER)) core.name = name;
 
     alGetError();
-    const int voices = std::clamp(options.oneShotVoices, 0, 256);
-    core.pool.reserve(static_cast<std::size_t>(voices));
-    for (int i = 0; i < voices; ++i) {
-        ALuint source = 0;
-        alGenSources(1, &source);
-        if (alGetError() != AL_NO_ERROR) break;
-        MakeFlat(source);
-        core.pool.push_back(Voice{source});
-    }
-    if (static_cast<int>(core.pool.size()) < voices) {
-        Log::Warning("audio: OpenAL gave " + std::to_string(core.pool.size()) + " of " +
-                     std::to_string(voices) + " one-shot voices");
-    }
+    PrimeContext();
+    core.voicesPerClip = std::clamp(options.oneShotVoices, 0, 32);
+    core.pool.reserve(static_cast<std::size_t>(core.voicesPerClip) * 32);
     core.sources.reserve(64);
     core.clips.reserve(64);
     core.open = true;
@@ -469,9 +514,7 @@ void AudioDevice::Update() {
     if (!core.open || core.paused) return;  // a paused one-shot is not finished
     for (audio_detail::Voice& v : core.pool) {
         if (v.owner == nullptr || audio_detail::IsPlaying(v.source)) continue;
-        alSourcei(v.source, AL_BUFFER, 0);
-        v.owner = nullptr;
-        v.buffer = 0;
+        v.owner = nullptr;  // its buffer stays for the next one-shot of its clip
     }
     for (audio_detail::SourceState* s : core.sources) core.RefreshGroupGain(*s);
 }
@@ -536,6 +579,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(AudioDevice& device, const std::files
                         ")");
         }
         clip->buffer_ = buffer;
+        core.AddVoicesFor(*clip);
     }
     clip->core_ = device.core_;
     core.clips.push_back(clip.get());
@@ -698,19 +742,16 @@ void SoundSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
     ++core.started;
     if (!core.open || clip.buffer_ == 0) return;
     if (!(volumeScale >= 0.0f)) volumeScale = 0.0f;  // also catches NaN
-    audio_detail::Voice* v = core.TakeVoice();
+    audio_detail::Voice* v = core.TakeVoice(clip);
     if (v == nullptr) return;
     core.RefreshGroupGain(s);
     if (v->owner != nullptr) alSourceStop(v->source);
     v->owner = &s;
-    v->buffer = clip.buffer_;
     v->scale = volumeScale;
     v->serial = ++core.serial;
-    alSourcei(v->source, AL_BUFFER, static_cast<ALint>(clip.buffer_));
     alSourcef(v->source, AL_GAIN, s.volume * s.groupGain * volumeScale);
     alSourcef(v->source, AL_PITCH, s.pitch);
-    alSourcei(v->source, AL_LOOPING, AL_FALSE);
-    alSourcePlay(v->source);
+    alSourcePlay(v->source);  // from the start, the clip's buffer already attached
 }
 
 void SoundSource::Stop() {

@@ -392,6 +392,28 @@ struct PhysicsWorld::Impl {
         shapes.reserve(512);
         for (auto* v : {&touching, &current, &next, &begun, &staged, &pending}) v->reserve(256);
         events.reserve(256);
+        ReserveEngineBuffers();
+    }
+
+    // The engine's broad phase keeps a buffer of candidate pairs and one of moved shapes, each
+    // grown by doubling when a step needs more, and never shrunk. A step of play that first
+    // needs more would allocate, so both are grown here: one body of kReservedPairShapes
+    // overlapping shapes is found (its shapes pair with each other in the broad phase; shapes of
+    // one body never make a contact) and removed again.
+    void ReserveEngineBuffers() {
+        constexpr int kReservedPairShapes = 64;  // about 2,000 candidate pairs
+        b2BodyDef bd;
+        b2Body* b = world.CreateBody(&bd);
+        b2CircleShape circle;
+        circle.m_radius = 1;
+        b2FixtureDef fd;
+        fd.shape = &circle;
+        fd.isSensor = true;
+        ShapeRec probe;
+        fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&probe);
+        for (int i = 0; i < kReservedPairShapes; ++i) b->CreateFixture(&fd);
+        const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+        world.DestroyBody(b);
     }
 
     BodyRec* FindBody(BodyId id, const char* call) {

@@ -90,6 +90,31 @@ TEST(DeviceOutput, OneShotsOverlapAndPlayRestartsTheSameVoice) {
     EXPECT_EQ(device->SoundsStarted(), 4u);
 }
 
+// Each clip has its own one-shot voices: a clip played more often than it has voices takes
+// over its own oldest, and never silences another clip's sound.
+TEST(DeviceOutput, AClipWithAllItsVoicesBusyTakesOverItsOwnOldestOnly) {
+    test::TempDir dir;
+    AudioDeviceOptions options = AudioDeviceOptions::WaveFile(dir / "mix.wav");
+    options.oneShotVoices = 2;
+    auto device = AudioDevice::Open(options);
+    ASSERT_FALSE(device->IsSilent());
+    test::WriteTone(dir / "a.wav", {2.0, 1, 44100});
+    test::WriteTone(dir / "b.wav", {2.0, 1, 44100, 660});
+    auto a = AudioClip::Load(*device, dir / "a.wav", nullptr);
+    auto b = AudioClip::Load(*device, dir / "b.wav", nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    SoundSource source(*device);
+    source.PlayOneShot(*b);
+    for (int i = 0; i < 5; ++i) source.PlayOneShot(*a);
+    EXPECT_EQ(device->VoicesPlaying(), 3) << "two voices of a, and b's one still sounding";
+    EXPECT_EQ(device->SoundsStarted(), 6u);
+    a.reset();  // a clip that goes takes its voices with it; the other clip's sound plays on
+    EXPECT_EQ(device->VoicesPlaying(), 1);
+    source.PlayOneShot(*b);
+    EXPECT_EQ(device->VoicesPlaying(), 2);
+}
+
 TEST(DeviceOutput, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
     test::ScopedEnvVar off("SF_AUDIO", "off");
     test::TempDir dir;
