@@ -10,9 +10,44 @@ namespace sf {
 
 // ---- Transform -------------------------------------------------------------------------------
 
-void Transform::SetLocalPosition(Vector3 p) { localPosition_ = p; }
-void Transform::SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
-void Transform::SetLocalScale(Vector3 s) { localScale_ = s; }
+void Transform::SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    PoseChanged();
+}
+void Transform::SetLocalRotation(Quaternion q) {
+    localRotation_ = q.Normalized();
+    PoseChanged();
+}
+void Transform::SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    PoseChanged();
+}
+
+void Transform::AddPoseWatcher(PoseWatcher& w) {
+    w.nextWatcher_ = watchers_;
+    watchers_ = &w;
+    CountWatchers(1);
+}
+
+void Transform::RemovePoseWatcher(PoseWatcher& w) {
+    for (PoseWatcher** at = &watchers_; *at; at = &(*at)->nextWatcher_) {
+        if (*at != &w) continue;
+        *at = w.nextWatcher_;
+        w.nextWatcher_ = nullptr;
+        CountWatchers(-1);
+        return;
+    }
+}
+
+void Transform::CountWatchers(int delta) {
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += delta;
+}
+
+void Transform::TellWatchers() {
+    for (PoseWatcher* w = watchers_; w; w = w->nextWatcher_) w->PoseMayHaveChanged();
+    for (Transform* child : children_)
+        if (child->watchedBelow_ != 0) child->TellWatchers();
+}
 
 Vector3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -43,10 +78,12 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::SetPosition(Vector3 w) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(w) : w;
+    PoseChanged();
 }
 
 void Transform::SetRotation(Quaternion q) {
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+    PoseChanged();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -64,6 +101,7 @@ void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
 
 void Transform::RotateLocal(Vector3 localAxis, float degrees) {
     localRotation_ = (localRotation_ * Quaternion::AngleAxis(degrees, localAxis)).Normalized();
+    PoseChanged();
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
@@ -78,12 +116,17 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
+    const int watched = watchedBelow_;
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        parent_->CountWatchers(-watched);
     }
     parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->CountWatchers(watched);
+    }
     if (keepWorldPose) {
         SetPosition(wp);
         SetRotation(wr);
@@ -91,6 +134,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
         auto div = [](float v, float by) { return by == 0.f ? 0.f : v / by; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
+    PoseChanged();
     GameObject& go = gameObject();
     if (go.live_ && go.IsAlive()) go.world().OnActiveChanged(go, wasActive);
 }
@@ -117,6 +161,7 @@ void GameObject::SetLayer(int layer) {
         Log::Error("layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31");
         return;
     }
+    if (layer_ != layer) ++layerChanges_;
     layer_ = layer;
 }
 

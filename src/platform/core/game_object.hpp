@@ -14,6 +14,23 @@ class World;
 
 // Local position, rotation and scale, a parent and children. The world pose is computed
 // from the chain of parents when asked.
+class Transform;
+
+// Told when a transform's world pose may have changed: it or one of its parents was moved,
+// turned, scaled or re-parented. The physics scene watches the transforms of its bodies and
+// static colliders this way, so a step looks only at those that moved.
+class PoseWatcher {
+public:
+    virtual void PoseMayHaveChanged() = 0;
+
+protected:
+    ~PoseWatcher() = default;
+
+private:
+    friend class Transform;
+    PoseWatcher* nextWatcher_ = nullptr;
+};
+
 class Transform final : public Component {
 public:
     // Room for children up front: the pooled effects re-parented to a spawn point during play
@@ -54,9 +71,24 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
 
+    // A watcher is told of every change to this transform's world pose until it is removed;
+    // remove it before it goes.
+    void AddPoseWatcher(PoseWatcher& w);
+    void RemovePoseWatcher(PoseWatcher& w);
+
 private:
     friend class GameObject;
     friend class World;
+    // Tells the watchers of this transform and of every transform below it; free where nothing
+    // below is watched.
+    void PoseChanged() {
+        if (watchedBelow_ != 0) TellWatchers();
+    }
+    void TellWatchers();
+    // Adds delta to the watcher count of this transform and every parent.
+    void CountWatchers(int delta);
+    PoseWatcher* watchers_ = nullptr;
+    int watchedBelow_ = 0;  // watchers of this transform and of all below it
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
@@ -76,6 +108,9 @@ public:
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    // Rises whenever any object's layer changes, so a system that follows layers looks again
+    // only then.
+    static std::uint64_t LayerChanges() { return layerChanges_; }
     // The object's id in its content file ("" for objects made by code).
     const std::string& contentId() const { return contentId_; }
     // Rises with every object the world takes in: the order of World::objects().
@@ -130,6 +165,7 @@ private:
     std::string tag_ = "Untagged";
     std::string contentId_;
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     bool ActiveUpTheChain() const;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // for live objects: ActiveUpTheChain(), kept by the world

@@ -230,6 +230,7 @@ void World::Destroy(GameObject* obj) {
     if (Transform* p = obj->transform().parent()) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &obj->transform()), sib.end());
+        p->CountWatchers(-obj->transform().watchedBelow_);
         obj->transform().parent_ = nullptr;
     }
 }

@@ -41,7 +41,7 @@ struct Collision {
 };
 
 // A rigid body. Mass is exactly `mass`; an impulse J changes the velocity by J / mass.
-class Rigidbody : public Component {
+class Rigidbody : public Component, private PoseWatcher {
 public:
     float mass = 1;
     bool isKinematic = false;
@@ -71,10 +71,12 @@ public:
 
 private:
     friend class PhysicsScene;
+    void PoseMayHaveChanged() override;
     BodyId _body = kNoId;
     PhysicsScene* _scene = nullptr;
     Vector3 _syncedPosition;  // the pose last exchanged with the physics world
     float _syncedAngle = 0;
+    bool _poseDirty = false;  // on the scene's list of bodies to look at before the next step
 };
 
 class Rigidbody2D : public Rigidbody {
@@ -83,7 +85,7 @@ public:
 };
 
 // The base of every collider.
-class Collider : public Component {
+class Collider : public Component, private PoseWatcher {
 public:
     bool isTrigger = false;
     Vector3 center;  // offset from the object's origin, in its own axes
@@ -109,6 +111,7 @@ protected:
 
 private:
     friend class PhysicsScene;
+    void PoseMayHaveChanged() override;
     ShapeId _shape = kNoId;
     BodyId _staticBody = kNoId;  // own static body when no rigid body holds this collider
     Rigidbody* _rigidbody = nullptr;
@@ -116,6 +119,7 @@ private:
     int _layer = 0;
     Vector3 _syncedPosition;  // static colliders: the pose last given to the world
     float _syncedAngle = 0;
+    bool _poseDirty = false;  // static colliders: on the scene's list to look at before the next step
 };
 
 // Boxes: `size` is the full width and height.

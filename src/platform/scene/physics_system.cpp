@@ -37,6 +37,9 @@ void Rigidbody::Enabled() {
 void Rigidbody::Disabled() {
     if (_scene) _scene->RemoveBody(*this);
 }
+void Rigidbody::PoseMayHaveChanged() {
+    if (_scene) _scene->PoseMayHaveChanged(*this);
+}
 
 Vector3 Rigidbody::Velocity() const { return _scene ? _scene->world().Velocity(_body) : Vector3{}; }
 void Rigidbody::SetVelocity(Vector3 v) {
@@ -69,6 +72,9 @@ void Collider::Enabled() {
 }
 void Collider::Disabled() {
     if (_scene) _scene->RemoveCollider(*this);
+}
+void Collider::PoseMayHaveChanged() {
+    if (_scene) _scene->PoseMayHaveChanged(*this);
 }
 void Collider::SetIsTrigger(bool on) {
     isTrigger = on;
@@ -158,6 +164,9 @@ void PhysicsScene::AddBody(Rigidbody& rb) {
     rb._syncedPosition = def.position;
     rb._syncedAngle = def.angleDegrees;
     bodies_.push_back(&rb);
+    movedBodies_.reserve(bodies_.size());  // each body is on the list at most once
+    rb._poseDirty = false;
+    t.AddPoseWatcher(rb);
     // Colliders below it that were static, or held by a body higher up, now belong to it.
     scratch_.clear();
     rb.gameObject().GetComponentsInChildren(scratch_);
@@ -171,6 +180,9 @@ void PhysicsScene::AddBody(Rigidbody& rb) {
 void PhysicsScene::RemoveBody(Rigidbody& rb) {
     if (rb._scene != this) return;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+    rb.transform().RemovePoseWatcher(rb);
+    if (rb._poseDirty) movedBodies_.erase(std::remove(movedBodies_.begin(), movedBodies_.end(), &rb), movedBodies_.end());
+    rb._poseDirty = false;
     for (Collider* c : colliders_)
         if (c->_rigidbody == &rb) {
             Detach(*c);
@@ -247,6 +259,11 @@ void PhysicsScene::Attach(Collider& c) {
         c._staticBody = world_->CreateBody(bd);
         c._syncedPosition = bd.position;
         c._syncedAngle = bd.angleDegrees;
+        if (c._staticBody != kNoId) {
+            movedColliders_.reserve(colliders_.size());  // each collider is on the list at most once
+            c._poseDirty = false;
+            t.AddPoseWatcher(c);
+        }
         def.offset = scaledCentre;
         body = c._staticBody;
         c._rigidbody = nullptr;
@@ -256,6 +273,10 @@ void PhysicsScene::Attach(Collider& c) {
 
 void PhysicsScene::Detach(Collider& c) {
     if (c._staticBody != kNoId) {
+        c.transform().RemovePoseWatcher(c);
+        if (c._poseDirty)
+            movedColliders_.erase(std::remove(movedColliders_.begin(), movedColliders_.end(), &c), movedColliders_.end());
+        c._poseDirty = false;
         world_->DestroyBody(c._staticBody);
     } else if (c._shape != kNoId) {
         world_->RemoveShape(c._shape);
@@ -265,9 +286,24 @@ void PhysicsScene::Detach(Collider& c) {
     c._rigidbody = nullptr;
 }
 
+void PhysicsScene::PoseMayHaveChanged(Rigidbody& rb) {
+    if (rb._poseDirty || rb._scene != this) return;
+    rb._poseDirty = true;
+    movedBodies_.push_back(&rb);
+}
+
+void PhysicsScene::PoseMayHaveChanged(Collider& c) {
+    if (c._poseDirty || c._scene != this || c._staticBody == kNoId) return;
+    c._poseDirty = true;
+    movedColliders_.push_back(&c);
+}
+
+// Only what may have moved since the last step is looked at: bodies and static colliders whose
+// transforms (or a parent's) changed, and layers when some object's layer changed.
 void PhysicsScene::SyncBeforeStep() {
     AttachOrphans();
-    for (Rigidbody* rb : bodies_) {
+    for (Rigidbody* rb : movedBodies_) {
+        rb->_poseDirty = false;
         const Transform& t = rb->transform();
         const Vector3 p = Planar(t.position());
         const float a = Angle(t);
@@ -277,12 +313,9 @@ void PhysicsScene::SyncBeforeStep() {
             rb->_syncedAngle = a;
         }
     }
-    for (Collider* c : colliders_) {
-        if (c->gameObject().layer() != c->_layer && c->_shape != kNoId) {
-            c->_layer = c->gameObject().layer();
-            world_->SetShapeLayer(c->_shape, c->_layer);
-        }
-        if (c->_staticBody == kNoId) continue;
+    movedBodies_.clear();
+    for (Collider* c : movedColliders_) {
+        c->_poseDirty = false;
         const Transform& t = c->transform();
         const Vector3 p = Planar(t.position());
         const float a = Angle(t);
@@ -290,6 +323,16 @@ void PhysicsScene::SyncBeforeStep() {
             world_->SetTransform(c->_staticBody, p, a);
             c->_syncedPosition = p;
             c->_syncedAngle = a;
+        }
+    }
+    movedColliders_.clear();
+    if (GameObject::LayerChanges() != seenLayerChanges_) {
+        seenLayerChanges_ = GameObject::LayerChanges();
+        for (Collider* c : colliders_) {
+            if (c->gameObject().layer() != c->_layer && c->_shape != kNoId) {
+                c->_layer = c->gameObject().layer();
+                world_->SetShapeLayer(c->_shape, c->_layer);
+            }
         }
     }
 }

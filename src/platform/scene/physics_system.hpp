@@ -33,6 +33,11 @@ public:
     // The shape as the world holds it, in the space of `body`'s object.
     void Configure(const ProjectSettings& project);
 
+    // A watched transform may have moved: the body, or the static collider, is looked at
+    // before the next step. Bodies and static colliders that did not move cost nothing there.
+    void PoseMayHaveChanged(Rigidbody& rb);
+    void PoseMayHaveChanged(Collider& c);
+
 private:
     void Attach(Collider& c);
     void Detach(Collider& c);
@@ -50,6 +55,9 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Collider*> scratch_;
     std::vector<Collider*> orphans_;  // held by a removed body, not yet attached again
+    std::vector<Rigidbody*> movedBodies_;  // whose transforms may have moved since the last step
+    std::vector<Collider*> movedColliders_;  // static ones, likewise
+    std::uint64_t seenLayerChanges_ = 0;  // GameObject::LayerChanges() at the last look at layers
     Collision collision_;  // reused when callbacks may share one object
     std::array<ShapeId, 256> overlap_{};
 };
