@@ -7,6 +7,7 @@
 #include "flow/services.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/core/text.hpp"
+#include "platform/core/time.hpp"
 #include "platform/scene/ui.hpp"
 #include "player/rotation_input.hpp"
 #include "ui/ui_manager.hpp"
@@ -14,9 +15,9 @@
 namespace sf {
 
 namespace {
-void ShowLevelNumber(Text* label, const LevelManager* levels) {
+void ShowLevelNumber(Text* label, const LevelManager* levels, const std::string& prefix = "") {
     if (!label || !levels || !levels->CurrentLevel()) return;
-    label->SetText(std::to_string(levels->ShownNumber()));
+    label->SetText(prefix + std::to_string(levels->ShownNumber()));
 }
 }  // namespace
 
@@ -39,6 +40,29 @@ void UiWinManager::UpdateUI() {
     ShowLevelNumber(currentLevelText.Get(), levelManager.Get());
 }
 
+void UiAllLevelsDone::Start() {
+    if (banner) banner->SetActive(false);
+    // Read before the round: the finish changes the saved number when the level is won.
+    const int saved = LevelManager::SavedLevel();
+    _lastLevel = levelManager && !levelManager->levelList.empty() && saved >= 0 && !levelManager->PastTheEnd(saved) &&
+                 levelManager->EntryFor(saved) + 1 == levelManager->levelList.size();
+    if (gameEvents) gameEvents->OnPlayerWon.Add(this, &UiAllLevelsDone::Show);
+}
+
+void UiAllLevelsDone::Show() {
+    if (!_lastLevel || !banner) return;
+    banner->SetActive(true);
+    _left = seconds;
+}
+
+void UiAllLevelsDone::Update() {
+    if (_left <= 0) return;
+    _left -= Time::DeltaTime();
+    if (_left <= 0 && banner) banner->SetActive(false);
+}
+
+void UiLevelLabel::Start() { ShowLevelNumber(label.Get(), levelManager.Get(), prefix); }
+
 void UiTapToStart::PointerDown(const PointerEvent&) {
     if (UIService* ui = UIService::Instance.Get(); ui && ui->uiManager) ui->uiManager->OnStartBtnClicked();
     gameObject().SetActive(false);
@@ -59,6 +83,15 @@ SF_REGISTER(UiWinManager) {
         .Field("levelManager", &UiWinManager::levelManager)
         .Field("jumpsCountData", &UiWinManager::jumpsCountData)
         .Field("score", &UiWinManager::score);
+}
+SF_REGISTER(UiAllLevelsDone) {
+    t.Field("gameEvents", &UiAllLevelsDone::gameEvents)
+        .Field("levelManager", &UiAllLevelsDone::levelManager)
+        .Field("banner", &UiAllLevelsDone::banner)
+        .Field("seconds", &UiAllLevelsDone::seconds).Range(0, 60);
+}
+SF_REGISTER(UiLevelLabel) {
+    t.Field("levelManager", &UiLevelLabel::levelManager).Field("label", &UiLevelLabel::label).Field("prefix", &UiLevelLabel::prefix);
 }
 SF_REGISTER(UiTapToStart) {}
 

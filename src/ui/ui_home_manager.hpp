@@ -1,6 +1,9 @@
 #pragma once
 // The screens that frame a level: the home panel with the level number, whose tap target starts
-// play; the win panel's labels; and the tap surface that starts the round once.
+// play; the win panel's labels; the "all levels done" moment; a label with the level number for
+// other panels; and the tap surface that starts the round once.
+#include <string>
+
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/game_object.hpp"
@@ -39,6 +42,38 @@ public:
 
 private:
     void UpdateUI();
+};
+
+// A short moment when the last level of the table is won: `banner` is shown over the win panel
+// for `seconds` of game time, then hidden. It comes only when the level played was the last
+// one of the level manager's lists (Level 10), not when a level comes round past the end.
+class UiAllLevelsDone : public Component {
+public:
+    Ref<GameEvents> gameEvents;
+    Ref<LevelManager> levelManager;
+    Ref<GameObject> banner;
+    float seconds = 3;
+
+    void Start() override;
+    void Update() override;
+
+    bool showing() const { return _left > 0; }
+
+private:
+    void Show();
+    bool _lastLevel = false;
+    float _left = 0;
+};
+
+// Writes `prefix` and the number the player sees for the shown level into `label` at start
+// (the lose panel's "Level 5").
+class UiLevelLabel : public Component {
+public:
+    Ref<LevelManager> levelManager;
+    Ref<Text> label;
+    std::string prefix = "Level ";
+
+    void Start() override;
 };
 
 // Takes exactly one touch: it starts the round and switches itself off.

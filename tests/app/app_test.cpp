@@ -1,11 +1,13 @@
 // The springfoot executable as a user or a script runs it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/game_process.hpp"
@@ -134,3 +136,70 @@ TEST_F(AppTest, TheTraceHoldsTheBodysPoseForEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole-number field of the summary, or -999 when it is absent or not a number.
+long long SummaryField(const std::string& out, const std::string& name) {
+    const std::string key = "\"" + name + "\": ";
+    const std::size_t at = out.find(key);
+    if (at == std::string::npos) return -999;
+    const std::string rest = out.substr(at + key.size());
+    if (rest.empty() || (rest[0] != '-' && !std::isdigit(static_cast<unsigned char>(rest[0])))) return -999;
+    return std::stoll(rest);
+}
+
+// Runs of white space made one space, so that wrapped prose can be searched.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const bool space = ch == ' ' || ch == '\n' || ch == '\t';
+        if (space && (out.empty() || out.back() == ' ')) continue;
+        out += space ? ' ' : ch;
+    }
+    return out;
+}
+
+}  // namespace
+
+// What --help and the README promise for --level N is what a run does: N is stored as the saved
+// level and the player sees Level N (0 shows Level 1; past 10 the number counts on), and the
+// summary's shownLevel is the number on the screen.
+TEST_F(AppTest, TheLevelFlagDoesWhatTheHelpAndTheReadmeSay) {
+    const std::string promise = "the player then sees and plays Level N";
+    GameRun help = RunGame("--help");
+    EXPECT_NE(OneLine(help.output).find(promise), std::string::npos) << help.output;
+    std::ifstream readme(std::string(SF_CONTENT_DIR) + "/../README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    EXPECT_NE(OneLine(text.str()).find("the player then sees and plays Level N"), std::string::npos);
+
+    struct Case {
+        int flag, shown;
+    };
+    for (Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{7, 7}, Case{10, 10}, Case{11, 11}, Case{25, 25}}) {
+        fs::remove_all(save);
+        GameRun r = RunGame(Common() + " --frames 3 --level " + std::to_string(c.flag) + " --summary -");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(SummaryField(r.output, "savedLevel"), c.flag) << r.output;
+        EXPECT_EQ(SummaryField(r.output, "shownLevel"), c.shown) << "--level " << c.flag << ": " << r.output;
+    }
+    // A fresh install, no flag: Level 1. The start-up alone (no level scene yet) shows none.
+    fs::remove_all(save);
+    GameRun fresh = RunGame(Common() + " --frames 3 --summary -");
+    EXPECT_EQ(SummaryField(fresh.output, "shownLevel"), 1) << fresh.output;
+    GameRun startUp = RunGame(Common() + " --frames 1 --summary -");
+    EXPECT_NE(startUp.output.find("\"shownLevel\": null"), std::string::npos) << startUp.output;
+}
+
+// A won round: the summary names the level played as the win panel does, and the next one saved.
+TEST_F(AppTest, AWonRoundsSummaryShowsTheLevelPlayedAndSavesTheNext) {
+    GameRun r = RunGame(Common() + " --level 4 --input " SF_ROUTES_DIR "/level4.json --summary -");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(SummaryField(r.output, "roundsWon"), 1) << r.output;
+    EXPECT_EQ(SummaryField(r.output, "shownLevel"), 4) << r.output;
+    EXPECT_EQ(SummaryField(r.output, "savedLevel"), 5) << r.output;
+    // Without --summary the closing line says the same.
+    GameRun line = RunGame(Common() + " --frames 3 --level 4");
+    EXPECT_NE(line.output.find("Level 4 (saved level 4)"), std::string::npos) << line.output;
+}
