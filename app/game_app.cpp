@@ -34,6 +34,7 @@ std::string RunSummary::ToJson() const {
                      {"soundsPlayed", soundsPlayed}, {"sceneLoads", sceneLoads}, {"distance", distance},
                      {"rises", rises},             {"turned", turned},         {"scene", scene}};
     j["shownLevel"] = shownLevel ? nlohmann::json(*shownLevel) : nlohmann::json(nullptr);
+    j["loseReason"] = loseReason ? nlohmann::json(*loseReason) : nlohmann::json(nullptr);
     j["progressSaved"] = progressSaved;
     j["failures"] = failures;
     return j.dump(2);
@@ -316,6 +317,8 @@ private:
         if (auto* jumps = FindAsset<JumpsCount>(*rt_, "jumpsCount")) s.bounces = jumps->Value();
         s.roundsWon = watcher_.won;
         s.roundsLost = watcher_.lost;
+        if (const auto* events = rt_->world().FindComponent<GameEvents>(); events && !events->LoseReason().empty())
+            s.loseReason = events->LoseReason();
         s.sceneLoads = static_cast<int>(rt_->SceneLoads());
         s.distance = static_cast<float>(watcher_.distance);
         s.rises = watcher_.rises;

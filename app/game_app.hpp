@@ -41,6 +41,8 @@ struct RunSummary {
     float bounces = 0;
     int roundsWon = 0;
     int roundsLost = 0;
+    // What ended the round open at the end when it was lost to a hazard ("spikes", "pit").
+    std::optional<std::string> loseReason;
     std::uint64_t analyticsEvents = 0;
     std::uint64_t soundsPlayed = 0;
     int sceneLoads = 0;
