@@ -75,6 +75,27 @@ TEST(HomeSound, OneTapOnTheHomePanelTurnsTheSoundOnAndTheGameIsHeard) {
     AudioSystem::SetDeviceOptions(AudioDeviceOptions::Null());
 }
 
+bool Apart(const ScreenRect& a, const ScreenRect& b) {
+    return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+
+// A thumb-sized target (48 dp: 144 pixels at the 1080 x 1920 reference) clear of the home
+// panel's other controls and its number, gone with them at the first tap.
+TEST(HomeSound, TheControlIsAThumbSizedTargetClearOfTheOthersUntilPlayBegins) {
+    PhonePlay run;
+    std::string error;
+    ASSERT_TRUE(run.OpenWindow(&error)) << error;
+    ASSERT_TRUE(run.Start(1, &error)) << error;
+    const ScreenRect sound = run.Find("settingsMenu/homeSound")->GetComponent<RectTransform>()->Rect();
+    EXPECT_GE(sound.w, 144.f);
+    EXPECT_GE(sound.h, 144.f);
+    for (const char* id : {"settingsMenu/settingsButton", "levelSelect/levelsButton", "levelNumber", "levelWord"})
+        EXPECT_TRUE(Apart(sound, run.Find(id)->GetComponent<RectTransform>()->Rect())) << id;
+    run.Tap("levelNumber");
+    EXPECT_FALSE(run.rt.clock().held);
+    EXPECT_FALSE(run.Shown("settingsMenu/homeSound"));
+}
+
 TEST(HomeSound, ASecondTapTurnsItOffAgainAndTheNextLaunchKeepsTheChoice) {
     PhonePlay run;
     std::string error;
