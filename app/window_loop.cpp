@@ -110,13 +110,10 @@ std::int64_t FrameLoop::Run(std::int64_t limit, const std::function<bool()>& sto
             last = now;
             if (frame == 0) dt = o_.dt;
         }
-        // A window in the background has nothing to draw on (a phone takes the surface away).
-        bool background = rt_.InBackground();
-        for (const InputEvent& e : events_) {
-            if (e.type == InputEvent::Type::EnterBackground) background = true;
-            if (e.type == InputEvent::Type::EnterForeground) background = false;
-        }
-        if (drawing) drawing->SetDrawEnabled(WantsDrawing(frame) && (o_.headless || !background));
+        // A window off the screen has nothing to draw on (a phone takes the surface away); one
+        // that only lost the focus goes on showing the game, paused.
+        const bool onScreen = !window_ || window_->OnScreen();
+        if (drawing) drawing->SetDrawEnabled(WantsDrawing(frame) && (o_.headless || onScreen));
         rt_.Frame(dt);
         SaveScreenshots(frame);
 
@@ -129,7 +126,8 @@ std::int64_t FrameLoop::Run(std::int64_t limit, const std::function<bool()>& sto
             break;
         }
         if (window_ && !o_.headless && rt_.InBackground()) {
-            // Nothing moves in the background: wait for the event that brings the game back.
+            // Nothing moves in the background: wait for the event that brings the game back
+            // (a window out of focus is drawn again at each look, showing the pause panel).
             window_->WaitForEvents(kBackgroundWaitMs);
             last = Clock::now();
             continue;

@@ -21,7 +21,13 @@ void UiPauseManager::Start() {
 void UiPauseManager::Update() {
     // Before the first tap the home panel already waits for one; after the round, the result.
     if (Application::WentToBackground() && RoundInPlay()) Pause();
-    if (Input::GetKeyDown(Key::Back)) Back();
+    if (BackPressed()) Back();
+}
+
+// The phone's back key; on a desktop Escape, and P during a round.
+bool UiPauseManager::BackPressed() const {
+    return Input::GetKeyDown(Key::Back) || Input::GetKeyDown(Key::Escape) ||
+           (RoundInPlay() && Input::GetKeyDown(Key::P));
 }
 
 void UiPauseManager::Pause() {

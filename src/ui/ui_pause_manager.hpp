@@ -5,7 +5,9 @@
 // pause panel shows, so a player coming back finds the game paused and resumes it with a tap on
 // the panel (the runtime itself stops the sound and stores progress while the app is away).
 // The back key closes the topmost open panel of `panels` (the last active one in the list);
-// with none open it pauses a round in play, and on the pause panel it resumes.
+// with none open it pauses a round in play, and on the pause panel it resumes. On a desktop,
+// Escape is the back key, and so is P during a round; a window that loses the focus or is
+// minimised is the app going to the background.
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -34,6 +36,7 @@ public:
     bool Back();
 
 private:
+    bool BackPressed() const;
     bool _paused = false;
     bool _wasHeld = false;
     bool _roundStarted = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,18 +74,82 @@ TEST_F(PauseTest, TheBackgroundPausesTheRoundWhichWaitsForATapWhenBack) {
     EXPECT_NE(Body(), p0);
 }
 
-TEST_F(PauseTest, TheBackKeyPausesTheRoundAndResumesIt) {
-    PushBackKey();
+// The phone's back key; on a desktop Escape, and P in a round.
+class PauseKeyTest : public PauseTest, public ::testing::WithParamInterface<SDL_Keycode> {};
+
+TEST_P(PauseKeyTest, PausesTheRoundAndResumesIt) {
+    PushPress(GetParam());
     StepSdl();
     const double t0 = rt.clock().time;
     EXPECT_TRUE(Shown("pausePanel"));
     Steps(30);
     EXPECT_EQ(rt.clock().time, t0);
-    PushBackKey();
+    PushPress(GetParam());
     Steps(30);
     EXPECT_FALSE(Shown("pausePanel"));
     EXPECT_GT(rt.clock().time, t0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndDesktop, PauseKeyTest, ::testing::Values(SDLK_AC_BACK, SDLK_ESCAPE, SDLK_p),
+                         [](const auto& info) {
+                             return info.param == SDLK_AC_BACK ? "Back" : info.param == SDLK_ESCAPE ? "Escape" : "P";
+                         });
+
+// A desktop window that loses the focus, or is minimised, mid-round: the round pauses as on a
+// phone sent to the background, stands still while away and after the return until a tap, and
+// a turn key held when the focus went is let go.
+struct Away {
+    const char* name;
+    std::vector<SDL_WindowEventID> leave, back;
+};
+
+class AwayTest : public PauseTest, public ::testing::WithParamInterface<Away> {};
+
+TEST_P(AwayTest, PausesTheRoundWhichWaitsForATapAndLetsGoOfTheKeys) {
+    const float before = Player().transform().rotation().PlanarAngle();
+    PushKey(SDLK_d, true);  // turning right, and still held when the focus goes
+    Steps(10);
+    ASSERT_TRUE(rt.input().Held(Key::D));
+    ASSERT_GT(std::fabs(std::remainder(Player().transform().rotation().PlanarAngle() - before, 360.f)), 10)
+        << "the key did not turn the body";
+
+    for (SDL_WindowEventID e : GetParam().leave) PushWindowEvent(e);
+    StepSdl();
+    const double t0 = rt.clock().time;
+    const Vector3 p0 = Body();
+    const float angle = Player().transform().rotation().PlanarAngle();
+    EXPECT_TRUE(rt.InBackground());
+    EXPECT_TRUE(Shown("pausePanel"));
+    EXPECT_FALSE(rt.input().Held(Key::D));
+    Steps(60);
+    EXPECT_EQ(rt.clock().time, t0);
+    EXPECT_EQ(Body(), p0);
+
+    for (SDL_WindowEventID e : GetParam().back) PushWindowEvent(e);
+    Steps(60);
+    EXPECT_FALSE(rt.InBackground());
+    EXPECT_TRUE(Shown("pausePanel"));
+    EXPECT_EQ(rt.clock().time, t0);
+    EXPECT_EQ(Body(), p0);
+
+    Tap("pausePanel/pauseTitle");
+    EXPECT_FALSE(Shown("pausePanel"));
+    Steps(30);
+    EXPECT_GT(rt.clock().time, t0);
+    EXPECT_NE(Body(), p0);
+    EXPECT_FALSE(rt.input().Held(Key::D));
+    EXPECT_NEAR(std::remainder(Player().transform().rotation().PlanarAngle() - angle, 360.f), 0, 1)
+        << "the released key still turns the body";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, AwayTest,
+    ::testing::Values(Away{"FocusLost", {SDL_WINDOWEVENT_FOCUS_LOST}, {SDL_WINDOWEVENT_FOCUS_GAINED}},
+                      Away{"Minimised",
+                           {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST},
+                           {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}},
+                      Away{"MinimisedKeepingTheFocus", {SDL_WINDOWEVENT_MINIMIZED}, {SDL_WINDOWEVENT_RESTORED}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PauseTest, TheBackgroundBeforeTheFirstTapOrAfterTheRoundPausesNothing) {
     std::string error;

@@ -60,13 +60,25 @@ public:
         e.type = type;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
-    void PushBackKey() {
-        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = SDLK_AC_BACK;
-            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        }
+    // A key going down or up, as the window hears it.
+    void PushKey(SDL_Keycode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // A press: down and up in the same frame.
+    void PushPress(SDL_Keycode key) {
+        PushKey(key, true);
+        PushKey(key, false);
+    }
+    void PushBackKey() { PushPress(SDLK_AC_BACK); }
+    // A desktop window's event: focus lost or gained, minimised, restored...
+    void PushWindowEvent(SDL_WindowEventID event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(event);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
     // One frame with whatever SDL holds.
     void StepSdl() {

@@ -203,26 +203,42 @@ TEST_F(SettingsTest, OpeningTheSettingsNeverStartsTheRound) {
     EXPECT_FALSE(Shown("settingsMenu/settingsButton"));
 }
 
-TEST_F(SettingsTest, TheBackKeyClosesThePanelsFromTheTop) {
+// The phone's back key, and Escape on a desktop.
+class BackKeyTest : public SettingsTest, public ::testing::WithParamInterface<SDL_Keycode> {};
+
+TEST_P(BackKeyTest, ClosesThePanelsFromTheTop) {
+    const SDL_Keycode key = GetParam();
     Tap("settingsMenu/settingsButton");
     Tap("settingsMenu/resetButton");
-    PushBackKey();
+    PushPress(key);
     Steps(2);
     EXPECT_FALSE(Shown("settingsMenu/confirmPanel"));
     EXPECT_TRUE(Shown("settingsMenu/settingsPanel"));
-    PushBackKey();
+    PushPress(key);
     Steps(2);
     EXPECT_FALSE(Shown("settingsMenu/settingsPanel"));
     EXPECT_FALSE(RoundStarted());
     Tap("levelSelect/levelsButton");
-    PushBackKey();
+    PushPress(key);
     Steps(2);
     EXPECT_FALSE(Shown("levelSelect/selectorPanel"));
     // Nothing open on the home panel: the key does nothing.
-    PushBackKey();
+    PushPress(key);
     Steps(2);
     EXPECT_TRUE(Shown("homePanel"));
     EXPECT_FALSE(Shown("pausePanel"));
+    EXPECT_FALSE(RoundStarted());
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndDesktop, BackKeyTest, ::testing::Values(SDLK_AC_BACK, SDLK_ESCAPE),
+                         [](const auto& info) { return info.param == SDLK_ESCAPE ? "Escape" : "Back"; });
+
+// P is the back key only in a round: on the home panel it closes nothing.
+TEST_F(SettingsTest, POutsideARoundClosesNothing) {
+    Tap("settingsMenu/settingsButton");
+    PushPress(SDLK_p);
+    Steps(2);
+    EXPECT_TRUE(Shown("settingsMenu/settingsPanel"));
     EXPECT_FALSE(RoundStarted());
 }
 

@@ -39,6 +39,8 @@ struct PointerState {
     int id = -1;  // -1: slot free
     float x = 0, y = 0;
     bool down = false, wentDown = false, wentUp = false;
+    // Went up because the game lost the player (focus, background), not lifted: not a click.
+    bool cancelled = false;
 };
 
 class InputState {
@@ -60,6 +62,7 @@ public:
     bool wentToBackground = false, cameToForeground = false, lowMemory = false;
 
 private:
+    void ReleaseAll();  // focus lost or gone to the background: every key and pointer goes up
     static std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
     std::array<bool, static_cast<std::size_t>(Key::Count)> held_{}, down_{}, up_{};
     std::array<PointerState, kMaxPointers> pointers_{};

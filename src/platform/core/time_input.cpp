@@ -77,6 +77,21 @@ void InputState::BeginFrame() {
     }
 }
 
+// What was held when the game lost the player goes up now: its release would come to a window
+// that no longer hears it (another window has the keyboard, the finger lifts off the screen).
+void InputState::ReleaseAll() {
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        if (held_[i]) up_[i] = true;
+        held_[i] = false;
+    }
+    for (auto& p : pointers_) {
+        if (p.id < 0 || !p.down) continue;
+        p.down = false;
+        p.wentUp = true;
+        p.cancelled = true;
+    }
+}
+
 void InputState::Apply(const InputEvent& e) {
     switch (e.type) {
         case InputEvent::Type::KeyDown:
@@ -114,11 +129,15 @@ void InputState::Apply(const InputEvent& e) {
             break;
         case InputEvent::Type::Quit: quitRequested = true; break;
         case InputEvent::Type::FocusLost:
+            ++focusChanges;
+            ReleaseAll();
+            break;
         case InputEvent::Type::FocusGained: ++focusChanges; break;
         // Both of SDL's background events arrive; only the first changes anything.
         case InputEvent::Type::EnterBackground:
             if (!inBackground) wentToBackground = true;
             inBackground = true;
+            ReleaseAll();
             break;
         case InputEvent::Type::EnterForeground:
             if (inBackground) cameToForeground = true;

@@ -11,7 +11,10 @@
 // SDL makes up from touches (and touches it makes up from the mouse) are ignored, so nothing is
 // counted twice. Positions are drawable pixels from the BOTTOM-LEFT corner, y up.
 // Focus: window focus lost/gained and the app going to/returning from the background give
-// FocusLost/FocusGained; closing the window (or SIGINT/SIGTERM) gives Quit.
+// FocusLost/FocusGained; closing the window (or SIGINT/SIGTERM) gives Quit. On a desktop a
+// window that loses the focus or is minimised sends the app to the background as a phone's home
+// key does (EnterBackground after FocusLost), and it comes back (EnterForeground) once it has
+// the focus and is not minimised.
 // A phone's life: SDL_APP_WILLENTERBACKGROUND gives FocusLost then EnterBackground,
 // SDL_APP_DIDENTERBACKGROUND EnterBackground again, SDL_APP_DIDENTERFOREGROUND EnterForeground
 // then FocusGained, SDL_APP_LOWMEMORY LowMemory. Android's back key (SDLK_AC_BACK) is Key::Back.

@@ -74,6 +74,12 @@ struct Window::Impl {
     };
     std::array<Touch, kMaxTouches> touches{};
 
+    // Whether the game is in front of its player: the app is not in a phone's background, and
+    // on a desktop the window has the focus and is not minimised.
+    bool appInBackground = false;
+    bool focused = true, minimised = false;
+    bool InFront() const { return !appInBackground && focused && !minimised; }
+
     ~Impl() {
         gui.reset();
         renderer.reset();  // textures, fonts and the SDL renderer go before their window
@@ -125,19 +131,45 @@ void Window::Impl::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         // A phone sends both background events, the second once the app is off the screen;
         // the runtime acts on the first.
         case SDL_APP_WILLENTERBACKGROUND:
+            appInBackground = true;
             simple(Type::FocusLost);
             simple(Type::EnterBackground);
             break;
-        case SDL_APP_DIDENTERBACKGROUND: simple(Type::EnterBackground); break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            appInBackground = true;
+            simple(Type::EnterBackground);
+            break;
         case SDL_APP_DIDENTERFOREGROUND:
+            appInBackground = false;
+            focused = true;
+            minimised = false;
             simple(Type::EnterForeground);
             simple(Type::FocusGained);
             break;
         case SDL_APP_LOWMEMORY: simple(Type::LowMemory); break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) simple(Type::FocusLost);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) simple(Type::FocusGained);
+        case SDL_WINDOWEVENT: {
+            // On a desktop, a window out of focus or minimised is the app in the background:
+            // the game pauses as a phone's does.
+            const bool wasInFront = InFront();
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused = false;
+                    simple(Type::FocusLost);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused = true;
+                    simple(Type::FocusGained);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+                default: break;
+            }
+            if (wasInFront != InFront()) simple(InFront() ? Type::EnterForeground : Type::EnterBackground);
             break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
@@ -380,6 +412,8 @@ void Window::PollEvents(std::vector<InputEvent>& out) {
 }
 
 void Window::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+bool Window::OnScreen() const { return !impl_->appInBackground && !impl_->minimised; }
 
 bool Window::IsHeadless() const { return impl_->window == nullptr; }
 

@@ -54,6 +54,9 @@ public:
     // Sleeps until an event is waiting (left for PollEvents) or `milliseconds` have passed:
     // the frame loop of an app in the background.
     void WaitForEvents(int milliseconds);
+    // False while there is nothing to draw on: the app is in a phone's background or the window
+    // is minimised. A window that only lost the focus is still on the screen.
+    bool OnScreen() const;
 
     bool IsHeadless() const;
     // Current drawable size in pixels.

@@ -136,7 +136,7 @@ void UiEventSystem::PointerPhase() {
             GameObject* pressed = slot->pressed.Get();
             GameObject* over = Raycast(p.x, p.y);
             Notify(pressed, true, [&](Component& c) { c.PointerUp(e); });
-            if (pressed && over == pressed)
+            if (pressed && over == pressed && !p.cancelled)
                 Notify(pressed, false, [&](Component& c) { c.PointerClick(e); });
             Notify(slot->over.Get(), false, [&](Component& c) { c.PointerExit(e); });
             *slot = Slot{};
@@ -218,7 +218,8 @@ void ColliderPointerSystem::PointerPhase() {
     if (p->wentUp) {
         GameObject* pressed = pressed_.Get();
         Notify(pressed, false, [](Component& c) { c.MouseUp(); });
-        if (pressed && pressed == hit) Notify(pressed, false, [](Component& c) { c.MouseUpAsButton(); });
+        if (pressed && pressed == hit && !p->cancelled)
+            Notify(pressed, false, [](Component& c) { c.MouseUpAsButton(); });
         Notify(over_.Get(), false, [](Component& c) { c.MouseExit(); });
         pointer_ = -1;
         over_ = nullptr;

@@ -250,6 +250,7 @@ TEST(KeyNames, EveryKeyRoundTripsThroughItsName) {
 }
 
 TEST_F(EventTranslation, FocusQuitAndThePhonesLifeEvents) {
+    // A desktop window out of focus is the app in the background.
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     PushWindowEvent(SDL_WINDOWEVENT_MOVED);  // nothing for the game
@@ -260,11 +261,43 @@ TEST_F(EventTranslation, FocusQuitAndThePhonesLifeEvents) {
     PushType(SDL_APP_LOWMEMORY);
     PushType(SDL_QUIT);
     auto events = Poll();
-    const Type expected[] = {Type::FocusLost,       Type::FocusGained,     Type::FocusLost,
-                             Type::EnterBackground, Type::EnterBackground, Type::EnterForeground,
-                             Type::FocusGained,     Type::LowMemory,       Type::Quit};
+    const Type expected[] = {Type::FocusLost,       Type::EnterBackground, Type::FocusGained,
+                             Type::EnterForeground, Type::FocusLost,       Type::EnterBackground,
+                             Type::EnterBackground, Type::EnterForeground, Type::FocusGained,
+                             Type::LowMemory,       Type::Quit};
     ASSERT_EQ(events.size(), std::size(expected));
     for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].type, expected[i]) << i;
+}
+
+// The game is in front only with the focus and not minimised: each way out sends it to the
+// background once, and it comes back only when both hold again.
+TEST_F(EventTranslation, MinimisingAndFocusTogetherDecideTheBackground) {
+    struct Case {
+        const char* what;
+        std::vector<Uint8> window;
+        std::vector<Type> expected;
+        bool onScreen;
+    } cases[] = {
+        {"minimised, restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+         {Type::EnterBackground, Type::EnterForeground}, true},
+        {"minimised after losing the focus",
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+         {Type::FocusLost, Type::EnterBackground}, true},
+        {"focused while minimised", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED},
+         {Type::EnterBackground, Type::FocusGained}, false},
+        {"hidden, shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+         {Type::EnterBackground, Type::EnterForeground}, true},
+    };
+    for (const Case& c : cases) {
+        for (Uint8 w : c.window) PushWindowEvent(w);
+        std::vector<Type> types;
+        for (const InputEvent& e : Poll()) types.push_back(e.type);
+        EXPECT_EQ(types, c.expected) << c.what;
+        EXPECT_EQ(window_->OnScreen(), c.onScreen) << c.what;
+        // Back in front for the next case.
+        for (Uint8 w : {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}) PushWindowEvent(w);
+        Poll();
+    }
 }
 
 TEST_F(EventTranslation, AppendsIntoTheCallersBufferWithoutReallocating) {

@@ -237,6 +237,29 @@ TEST(UiPointer, AnElementSwitchedOffByItsPressStillHearsTheReleaseAndTheNextTouc
                           "under:down#2"}));
 }
 
+// A release that the window will never hear (the focus went elsewhere, the app to the
+// background) still reaches what was pressed: no hold button stays down. It was not lifted on
+// purpose, so it is no click.
+TEST(UiPointer, WhatIsHeldWhenTheFocusGoesIsReleased) {
+    for (InputEvent::Type away : {InputEvent::Type::FocusLost, InputEvent::Type::EnterBackground}) {
+        UiFixture f;
+        f.Target("left", {-200, 0}, {200, 200});
+        f.Target("right", {200, 0}, {200, 200});
+        f.Frames(1);
+        f.Press(1, kCx - 200, kCy);
+        f.Press(2, kCx + 200, kCy);
+        f.Frames(1);
+        f.rt.QueueInput({away});
+        f.Frames(1);
+        EXPECT_EQ(f.log, (Log{"left:enter#1", "left:down#1", "right:enter#2", "right:down#2", "left:up#1",
+                              "left:exit#1", "right:up#2", "right:exit#2"}))
+            << static_cast<int>(away);
+        auto* events = f.rt.FindSystem<UiEventSystem>();
+        EXPECT_EQ(events->PressedBy(1), nullptr);
+        EXPECT_EQ(events->PressedBy(2), nullptr);
+    }
+}
+
 TEST(UiPointer, AJoystickReportsItsDeflectionWhileDragged) {
     UiFixture f;
     ScreenSize size(540, 960);  // canvas scale 0.5: a range of 100 units is 50 pixels
