@@ -3,8 +3,11 @@
 #include "collectables/floating_sprites.hpp"
 #include "flow/services.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/reflect.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/core/world.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/physics.hpp"
 #include "platform/scene/tween.hpp"
@@ -16,11 +19,56 @@ namespace {
 constexpr float kReach = 3.2f;  // how near the body must come to a coin's placement
 }  // namespace
 
+bool CoinReach::HoldsThePlayer() const {
+    for (const Ref<Collider>& c : _inside)
+        if (c && c->gameObject().layer() == playerLayer) return true;
+    return false;
+}
+
+void CoinReach::TriggerEntered(Collider& other) {
+    for (Ref<Collider>& c : _inside) {
+        if (c) continue;  // taken (a gone collider leaves its place free)
+        c = &other;
+        return;
+    }
+    if (!_warnedFull) {
+        _warnedFull = true;
+        Log::Warning("coin reach '" + gameObject().name() + "' holds more than " + std::to_string(kRoom) +
+                     " colliders at once; it overlooks the others");
+    }
+}
+
+void CoinReach::TriggerLeft(Collider& other) {
+    for (Ref<Collider>& c : _inside)
+        if (c == &other) c.Reset();
+}
+
 void Collectable::Start() {
     _gameStarted = false;
     GameFlowService::Instance->gamePlayManager->OnGameUnpaused.Add(this, &Collectable::GameStarts);
     _currentPos = transform().position();
-    playerLayer = 1u << 8;
+    const int playerLayer = Layers::NameToLayer("Player");
+    if (playerLayer < 0) {
+        Log::Warning("coin '" + gameObject().name() + "': the project names no layer \"Player\", so it never homes");
+    } else {
+        // Its own object, not a child: the reach keeps the coin's placement and full size. A body
+        // that feels no gravity and pushes nothing, so it never moves and soon sleeps; being
+        // dynamic it also senses the player's body while that is held before the first tap, as
+        // a static one would not.
+        GameObject* reach = gameObject().world().CreateObject(gameObject().name() + " reach");
+        reach->SetActive(false);
+        reach->SetLayer(gameObject().layer());
+        reach->transform().SetPosition(_currentPos);
+        auto* body = reach->AddComponent<Rigidbody>();
+        body->useGravity = false;
+        body->freezeRotation = true;
+        auto* circle = reach->AddComponent<SphereCollider>();
+        circle->radius = kReach;
+        circle->isTrigger = true;
+        _reach = reach->AddComponent<CoinReach>();
+        _reach->playerLayer = playerLayer;
+        reach->SetActive(true);
+    }
     StartRoutine(RotateWithDelay());
 }
 
@@ -35,11 +83,13 @@ static Routine SpinEveryTwoSeconds(Component& coin) {
 Routine Collectable::RotateWithDelay() { return SpinEveryTwoSeconds(*this); }
 
 void Collectable::FixedUpdate() {
-    if (!_gameStarted || _playerFound) return;
-    if (Physics::OverlapSphere(_currentPos, kReach, hitColliders.data(), static_cast<int>(hitColliders.size()), playerLayer) > 0) {
+    if (!_gameStarted || _playerFound || !::sf::IsAlive(_reach)) return;
+    // What the last physics step left inside the reach.
+    if (_reach->HoldsThePlayer()) {
         Tween::Scale(transform(), {0, 0, 0}, 0.5f);
         StartRoutine(FollowPlayer());
         _playerFound = true;
+        _reach->gameObject().SetActive(false);  // its work is done
     }
 }
 
@@ -84,6 +134,7 @@ void Coin::Start() { StartRoutine(RotateWithDelay()); }
 
 Routine Coin::RotateWithDelay() { return SpinEveryTwoSeconds(*this); }
 
+SF_REGISTER(CoinReach) {}
 SF_REGISTER(Collectable) {}
 SF_REGISTER(CollectableDynamic) {
     t.Base<Collectable>()

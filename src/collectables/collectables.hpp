@@ -3,6 +3,11 @@
 // within 3.2 m of where it was placed, then shrinks away and homes in on it, faster the longer
 // it follows. Whatever touches its trigger hands its place to the coin flight and switches it
 // off. A CollectableDynamic wanders about its start point instead; a Coin only spins.
+//
+// The coin learns of the body from the physics step itself: a trigger circle of that reach,
+// left where the coin was placed (CoinReach), holds what is inside it and the coin looks there
+// for a collider on the layer named "Player", so no coin asks the world anything per step.
+
 #include <array>
 
 #include "platform/core/component.hpp"
@@ -13,10 +18,26 @@ namespace sf {
 
 class Collider;
 
+// The reach of one coin: a trigger circle on the coin's layer where the coin was placed, on a
+// still body of its own, which stays there while the coin spins, shrinks and flies. It keeps the
+// colliders inside it (up to kRoom at once; the player's body is one or two) and tells whether
+// one of them is on the player's layer now.
+class CoinReach : public Component {
+public:
+    static constexpr int kRoom = 8;
+    int playerLayer = -1;
+    bool HoldsThePlayer() const;
+
+    void TriggerEntered(Collider& other) override;
+    void TriggerLeft(Collider& other) override;
+
+private:
+    std::array<Ref<Collider>, kRoom> _inside{};
+    bool _warnedFull = false;
+};
+
 class Collectable : public Component {
 public:
-    std::array<Collider*, 1> hitColliders{};
-    std::uint32_t playerLayer = 0;
     float speed = 2;
 
     void Start() override;
@@ -34,6 +55,7 @@ private:
     Routine FollowPlayer();
 
     Vector3 _currentPos;
+    CoinReach* _reach = nullptr;  // on its own object, made at start
     bool _playerFound = false;
     bool _gameStarted = false;
 };

@@ -29,6 +29,10 @@ protected:
     FloatingCoinPooler* coinPool = nullptr;
 
     void SetUp() override {
+        // The shipped project: its layers have their names ("Player" is 8, "Collectable" 10)
+        // and its collision matrix.
+        std::string error;
+        ASSERT_TRUE(rt.OpenContent(SF_CONTENT_DIR, &error)) << error;
         rt.clock().fixedDeltaTime = 0.02f;
         home = Add<UiHomeManager>("home");
         gate = Add<GamePlayManager>("gate");
@@ -93,6 +97,19 @@ TEST_F(CoinsTest, BeforeTheFirstTapACoinIgnoresABodyNearBy) {
     for (int i = 0; i < 10; ++i) Step();
     EXPECT_FALSE(coin->playerFound());
     Play();
+    Step();
+    EXPECT_TRUE(coin->playerFound());
+}
+
+TEST_F(CoinsTest, OnlyABodyOnTheLayerNamedPlayerIsSeenAndALayerChangeShowsAtTheNextStep) {
+    Collectable* coin = CoinAt({10, 0});
+    body->SetLayer(0);  // "Default"
+    body->transform().SetPosition({11, 0});
+    Step();
+    Play();
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_FALSE(coin->playerFound());
+    body->SetLayer(8);  // "Player"
     Step();
     EXPECT_TRUE(coin->playerFound());
 }
