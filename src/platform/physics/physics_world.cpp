@@ -287,6 +287,178 @@ protected:
     bool Hits(b2Fixture* f) const override { return f->TestPoint(point); }
 };
 
+// ---- Building shapes -------------------------------------------------------------------------
+// AddShape checks what every shape has, builds the engine shapes of the shape's kind in body
+// space (each kind its own builder, its own checks with it), and only then stores anything.
+
+// The engine shapes of one shape in body space, and the mass and rotational inertia about the
+// body origin they have at density 1. Holds pointers into itself: built in place, never copied.
+struct ShapeParts {
+    b2PolygonShape polygon;
+    b2CircleShape circles[2];
+    const b2Shape* parts[3] = {};
+    int count = 0;
+    float unitMass = 0, unitInertia = 0;
+
+    ShapeParts() = default;
+    ShapeParts(const ShapeParts&) = delete;
+    ShapeParts& operator=(const ShapeParts&) = delete;
+
+    void Add(const b2Shape& s) { parts[count++] = &s; }
+    // Adds the part and the mass it has on its own.
+    void AddWithMass(const b2Shape& s) {
+        Add(s);
+        b2MassData md;
+        s.ComputeMass(&md, 1.f);
+        unitMass += md.mass;
+        unitInertia += md.I;
+    }
+};
+
+// What every shape has, whatever its kind: a layer, a place on its body, friction and bounce.
+bool CheckShapeDef(const char* call, const ShapeDef& def) {
+    if (!CollisionMatrix::InRange(def.layer)) {
+        Fail(call, "layer " + std::to_string(def.layer) + " is outside 0..31");
+        return false;
+    }
+    if (!Within(def.offset, kMaxShapeSize) || !Within(def.angleDegrees, kMaxReach)) {
+        Fail(call, "offset or angle is not finite or beyond " + Num(kMaxShapeSize));
+        return false;
+    }
+    if (!Finite(def.friction) || def.friction < 0 || !Finite(def.restitution) || def.restitution < 0) {
+        Fail(call, "friction " + Num(def.friction) + " and restitution " + Num(def.restitution) +
+                       " must be 0 or more");
+        return false;
+    }
+    return true;
+}
+
+bool BuildBox(const char* call, const ShapeDef& def, b2Vec2 offset, const b2Rot& rot, ShapeParts& out) {
+    if (!Within(def.size, kMaxShapeSize) || def.size.x < kMinBoxSize || def.size.y < kMinBoxSize) {
+        Fail(call, "box size (" + Num(def.size.x) + ", " + Num(def.size.y) + ") must be from " +
+                       Num(kMinBoxSize) + " to " + Num(kMaxShapeSize) + " each way");
+        return false;
+    }
+    out.polygon.SetAsBox(def.size.x / 2, def.size.y / 2, offset, rot.GetAngle());
+    out.AddWithMass(out.polygon);
+    return true;
+}
+
+bool BuildCircle(const char* call, const ShapeDef& def, b2Vec2 offset, ShapeParts& out) {
+    if (!Within(def.radius, kMaxShapeSize) || def.radius < b2_linearSlop) {
+        Fail(call, "circle radius " + Num(def.radius) + " must be from " + Num(b2_linearSlop) + " to " +
+                       Num(kMaxShapeSize));
+        return false;
+    }
+    out.circles[0].m_p = offset;
+    out.circles[0].m_radius = def.radius;
+    out.AddWithMass(out.circles[0]);
+    return true;
+}
+
+// Two end circles and, between their centres, a box whose rounded skin lines up with the
+// circles' sides. Its mass is the exact capsule's, not the sum of the overlapping parts.
+bool BuildCapsule(const char* call, const ShapeDef& def, b2Vec2 offset, const b2Rot& rot, ShapeParts& out) {
+    if (!Within(def.size, kMaxShapeSize) || def.size.x < kMinCapsuleWidth || def.size.y < def.size.x) {
+        Fail(call, "capsule size (" + Num(def.size.x) + ", " + Num(def.size.y) + ") needs a width of at least " +
+                       Num(kMinCapsuleWidth) + " and a height of at least its width");
+        return false;
+    }
+    const float r = def.size.x / 2;
+    const float length = def.size.y - def.size.x;  // between the circle centres
+    const b2Vec2 axis = b2Mul(rot, b2Vec2(0, length / 2));
+    out.circles[0].m_p = offset + axis;
+    out.circles[0].m_radius = r;
+    out.Add(out.circles[0]);
+    if (length > b2_linearSlop) {
+        out.circles[1].m_p = offset - axis;
+        out.circles[1].m_radius = r;
+        out.Add(out.circles[1]);
+        out.polygon.SetAsBox(r - b2_polygonRadius, length / 2, offset, rot.GetAngle());
+        out.Add(out.polygon);
+    }
+    const float rectMass = 2 * r * length;
+    const float rectI = rectMass * (4 * r * r + length * length) / 12;
+    const float halfMass = kPi * r * r / 2;
+    const float d = 4 * r / (3 * kPi);  // half-disc centroid from its flat side
+    const float halfI = halfMass * (r * r / 2 - d * d + (length / 2 + d) * (length / 2 + d));
+    out.unitMass = rectMass + 2 * halfMass;
+    out.unitInertia = rectI + 2 * halfI + out.unitMass * b2Dot(offset, offset);
+    return true;
+}
+
+// The outline's points, checked one by one, in shape space. Returns how many, or -1.
+int PolygonPoints(const char* call, const ShapeDef& def, b2Vec2* local) {
+    const int n = static_cast<int>(def.points.size());
+    if (n < 3 || n > kMaxPolygonPoints) {
+        Fail(call, "a polygon needs 3.." + std::to_string(kMaxPolygonPoints) + " points, not " + std::to_string(n));
+        return -1;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!Within(def.points[i], kMaxShapeSize)) {
+            Fail(call, "polygon point " + std::to_string(i) + " is not finite or beyond " + Num(kMaxShapeSize));
+            return -1;
+        }
+        local[i] = ToB2(def.points[i]);
+    }
+    return n;
+}
+
+// The hull of the points must enclose a usable area, and every point must lie on it (a point
+// inside means a dent).
+bool CheckConvexOutline(const char* call, const b2Vec2* local, int n, const b2Vec2* hull, int h) {
+    float area = 0;
+    for (int i = 0; i < h; ++i) area += b2Cross(hull[i], hull[(i + 1) % h]) / 2;
+    bool tooClose = false;
+    for (int i = 0; i < h; ++i) {
+        if (b2Distance(hull[i], hull[(i + 1) % h]) < 2 * b2_linearSlop) tooClose = true;
+    }
+    if (h < 3 || area < kMinBoxSize * kMinBoxSize || tooClose) {
+        Fail(call, "polygon points enclose no usable area (too small, too close together or all on one line)");
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        float inside = b2_maxFloat;
+        for (int k = 0; k < h; ++k) {
+            b2Vec2 edge = hull[(k + 1) % h] - hull[k];
+            inside = std::min(inside, b2Cross(edge, local[i] - hull[k]) / edge.Length());
+        }
+        if (inside > b2_linearSlop) {
+            Fail(call, "polygon is not convex: point " + std::to_string(i) + " (" + Num(local[i].x) + ", " +
+                           Num(local[i].y) + ") lies inside the outline");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BuildPolygon(const char* call, const ShapeDef& def, b2Vec2 offset, const b2Rot& rot, ShapeParts& out) {
+    b2Vec2 local[kMaxPolygonPoints];
+    const int n = PolygonPoints(call, def, local);
+    if (n < 0) return false;
+    b2Vec2 hull[kMaxPolygonPoints];
+    const int h = ConvexHull(local, n, hull);
+    if (!CheckConvexOutline(call, local, n, hull, h)) return false;
+    for (int i = 0; i < h; ++i) hull[i] = offset + b2Mul(rot, hull[i]);
+    out.polygon.Set(hull, h);
+    out.AddWithMass(out.polygon);
+    return true;
+}
+
+// The engine shapes of def's kind, in body space.
+bool BuildParts(const char* call, const ShapeDef& def, ShapeParts& out) {
+    const b2Rot rot(def.angleDegrees * kDegToRad);
+    const b2Vec2 offset = ToB2(def.offset);
+    switch (def.kind) {
+        case ShapeKind::Box: return BuildBox(call, def, offset, rot, out);
+        case ShapeKind::Circle: return BuildCircle(call, def, offset, out);
+        case ShapeKind::Capsule: return BuildCapsule(call, def, offset, rot, out);
+        case ShapeKind::Polygon: return BuildPolygon(call, def, offset, rot, out);
+    }
+    Fail(call, "unknown shape kind " + std::to_string(static_cast<int>(def.kind)));
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -499,6 +671,9 @@ struct PhysicsWorld::Impl {
         Stage(p, p.trigger ? ContactEventKind::TriggerExit : ContactEventKind::CollisionEnd);
     }
 
+    // Stores a shape whose parts were built and checked, and gives its body the new mass.
+    ShapeId StoreShape(BodyRec& body, const ShapeDef& def, const ShapeParts& parts);
+
     void Step(float dt);
 };
 
@@ -681,159 +856,28 @@ ShapeId PhysicsWorld::AddShape(BodyId bodyId, const ShapeDef& def) {
     Impl& m = *impl_;
     const char* call = "AddShape";
     BodyRec* body = m.FindBody(bodyId, call);
-    if (!body) return kNoId;
-    if (!CollisionMatrix::InRange(def.layer)) {
-        Fail(call, "layer " + std::to_string(def.layer) + " is outside 0..31");
-        return kNoId;
-    }
-    if (!Within(def.offset, kMaxShapeSize) || !Within(def.angleDegrees, kMaxReach)) {
-        Fail(call, "offset or angle is not finite or beyond " + Num(kMaxShapeSize));
-        return kNoId;
-    }
-    if (!Finite(def.friction) || def.friction < 0 || !Finite(def.restitution) ||
-        def.restitution < 0) {
-        Fail(call, "friction " + Num(def.friction) + " and restitution " + Num(def.restitution) +
-                       " must be 0 or more");
-        return kNoId;
-    }
+    if (!body || !CheckShapeDef(call, def)) return kNoId;
     if (m.nextShape == kNoId) {
         Fail(call, "shape ids are used up");
         return kNoId;
     }
+    // The engine shapes are built in body space first; nothing is stored until all are valid.
+    ShapeParts parts;
+    if (!BuildParts(call, def, parts)) return kNoId;
+    return m.StoreShape(*body, def, parts);
+}
 
-    // Build the engine shapes in body space first; nothing is stored until all are valid.
-    const b2Rot rot(def.angleDegrees * kDegToRad);
-    const b2Vec2 offset = ToB2(def.offset);
-    b2PolygonShape polygons[1];
-    b2CircleShape circles[2];
-    const b2Shape* parts[3] = {};
-    int partCount = 0;
-    float unitMass = 0, unitInertia = 0;
-    auto addUnitMass = [&](const b2Shape& s) {
-        b2MassData md;
-        s.ComputeMass(&md, 1.f);
-        unitMass += md.mass;
-        unitInertia += md.I;
-    };
-
-    switch (def.kind) {
-        case ShapeKind::Box: {
-            if (!Within(def.size, kMaxShapeSize) || def.size.x < kMinBoxSize || def.size.y < kMinBoxSize) {
-                Fail(call, "box size (" + Num(def.size.x) + ", " + Num(def.size.y) + ") must be from " +
-                               Num(kMinBoxSize) + " to " + Num(kMaxShapeSize) + " each way");
-                return kNoId;
-            }
-            polygons[0].SetAsBox(def.size.x / 2, def.size.y / 2, offset, rot.GetAngle());
-            parts[partCount++] = &polygons[0];
-            addUnitMass(polygons[0]);
-            break;
-        }
-        case ShapeKind::Circle: {
-            if (!Within(def.radius, kMaxShapeSize) || def.radius < b2_linearSlop) {
-                Fail(call, "circle radius " + Num(def.radius) + " must be from " + Num(b2_linearSlop) + " to " +
-                               Num(kMaxShapeSize));
-                return kNoId;
-            }
-            circles[0].m_p = offset;
-            circles[0].m_radius = def.radius;
-            parts[partCount++] = &circles[0];
-            addUnitMass(circles[0]);
-            break;
-        }
-        case ShapeKind::Capsule: {
-            if (!Within(def.size, kMaxShapeSize) || def.size.x < kMinCapsuleWidth || def.size.y < def.size.x) {
-                Fail(call, "capsule size (" + Num(def.size.x) + ", " + Num(def.size.y) +
-                               ") needs a width of at least " + Num(kMinCapsuleWidth) +
-                               " and a height of at least its width");
-                return kNoId;
-            }
-            // Two end circles and, between their centres, a box whose rounded skin lines up
-            // with the circles' sides.
-            const float r = def.size.x / 2;
-            const float length = def.size.y - def.size.x;  // between the circle centres
-            const b2Vec2 axis = b2Mul(rot, b2Vec2(0, length / 2));
-            circles[0].m_p = offset + axis;
-            circles[0].m_radius = r;
-            parts[partCount++] = &circles[0];
-            if (length > b2_linearSlop) {
-                circles[1].m_p = offset - axis;
-                circles[1].m_radius = r;
-                parts[partCount++] = &circles[1];
-                polygons[0].SetAsBox(r - b2_polygonRadius, length / 2, offset, rot.GetAngle());
-                parts[partCount++] = &polygons[0];
-            }
-            const float rectMass = 2 * r * length;
-            const float rectI = rectMass * (4 * r * r + length * length) / 12;
-            const float halfMass = kPi * r * r / 2;
-            const float d = 4 * r / (3 * kPi);  // half-disc centroid from its flat side
-            const float halfI = halfMass * (r * r / 2 - d * d + (length / 2 + d) * (length / 2 + d));
-            unitMass = rectMass + 2 * halfMass;
-            unitInertia = rectI + 2 * halfI + unitMass * b2Dot(offset, offset);
-            break;
-        }
-        case ShapeKind::Polygon: {
-            const int n = static_cast<int>(def.points.size());
-            if (n < 3 || n > kMaxPolygonPoints) {
-                Fail(call, "a polygon needs 3.." + std::to_string(kMaxPolygonPoints) +
-                               " points, not " + std::to_string(n));
-                return kNoId;
-            }
-            b2Vec2 local[kMaxPolygonPoints];
-            for (int i = 0; i < n; ++i) {
-                if (!Within(def.points[i], kMaxShapeSize)) {
-                    Fail(call, "polygon point " + std::to_string(i) + " is not finite or beyond " + Num(kMaxShapeSize));
-                    return kNoId;
-                }
-                local[i] = ToB2(def.points[i]);
-            }
-            b2Vec2 hull[kMaxPolygonPoints];
-            const int h = ConvexHull(local, n, hull);
-            float area = 0;
-            for (int i = 0; i < h; ++i) area += b2Cross(hull[i], hull[(i + 1) % h]) / 2;
-            bool tooClose = false;
-            for (int i = 0; i < h; ++i) {
-                if (b2Distance(hull[i], hull[(i + 1) % h]) < 2 * b2_linearSlop) tooClose = true;
-            }
-            if (h < 3 || area < kMinBoxSize * kMinBoxSize || tooClose) {
-                Fail(call, "polygon points enclose no usable area (too small, too close together "
-                           "or all on one line)");
-                return kNoId;
-            }
-            // Every point must lie on the outline: a point inside means a dent.
-            for (int i = 0; i < n; ++i) {
-                float inside = b2_maxFloat;
-                for (int k = 0; k < h; ++k) {
-                    b2Vec2 edge = hull[(k + 1) % h] - hull[k];
-                    inside = std::min(inside, b2Cross(edge, local[i] - hull[k]) / edge.Length());
-                }
-                if (inside > b2_linearSlop) {
-                    Fail(call, "polygon is not convex: point " + std::to_string(i) + " (" +
-                                   Num(local[i].x) + ", " + Num(local[i].y) +
-                                   ") lies inside the outline");
-                    return kNoId;
-                }
-            }
-            for (int i = 0; i < h; ++i) hull[i] = offset + b2Mul(rot, hull[i]);
-            polygons[0].Set(hull, h);
-            parts[partCount++] = &polygons[0];
-            addUnitMass(polygons[0]);
-            break;
-        }
-        default:
-            Fail(call, "unknown shape kind " + std::to_string(static_cast<int>(def.kind)));
-            return kNoId;
-    }
-
-    ShapeId id = m.nextShape++;
-    ShapeRec& rec = m.shapes[id];
+ShapeId PhysicsWorld::Impl::StoreShape(BodyRec& body, const ShapeDef& def, const ShapeParts& parts) {
+    ShapeId id = nextShape++;
+    ShapeRec& rec = shapes[id];
     rec.id = id;
-    rec.body = body;
+    rec.body = &body;
     rec.kind = def.kind;
     rec.layer = def.layer;
     rec.trigger = def.trigger;
     rec.user = def.user;
-    rec.unitMass = unitMass;
-    rec.unitInertia = unitInertia;
+    rec.unitMass = parts.unitMass;
+    rec.unitInertia = parts.unitInertia;
 
     b2FixtureDef fd;
     fd.friction = def.friction;
@@ -842,13 +886,13 @@ ShapeId PhysicsWorld::AddShape(BodyId bodyId, const ShapeDef& def) {
     fd.isSensor = def.trigger;
     fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&rec);
     // Fixtures go to the front of the body's list; create in reverse so fixtures[0] comes first.
-    for (int i = partCount - 1; i >= 0; --i) {
-        fd.shape = parts[i];
-        rec.fixtures[i] = body->body->CreateFixture(&fd);
+    for (int i = parts.count - 1; i >= 0; --i) {
+        fd.shape = parts.parts[i];
+        rec.fixtures[i] = body.body->CreateFixture(&fd);
     }
-    rec.fixtureCount = partCount;
-    m.ApplyMass(*body);
-    m.Touch(body->body);
+    rec.fixtureCount = parts.count;
+    ApplyMass(body);
+    Touch(body.body);
     return id;
 }
 
