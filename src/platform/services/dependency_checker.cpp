@@ -1,23 +1,24 @@
-#include <curl/curl.h>
 #include <sqlite3.h>
 
 #include <exception>
 
 #include "platform/core/log.hpp"
+#include "platform/services/curl_library.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/services_internal.hpp"
 
 namespace sf {
 
 DependencyChecker::Status DependencyChecker::CheckLibraries() {
-    // The fixing part: libcurl's process-wide set-up, which must precede any transfer.
-    services_detail::EnsureCurlReady();
-    const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
-    if (curl == nullptr || (curl->features & CURL_VERSION_SSL) == 0) {
-        Log::Warning("services dependency check: libcurl " +
-                     std::string(curl ? curl->version : "?") +
-                     " has no TLS support, so https uploads cannot work");
-        return Status::Unavailable;
+    // libcurl only where this run uploads: the uploader loaded it (and set it up) because an
+    // endpoint is set. A run without one never needs it, so the check loads nothing.
+    if (const services_detail::CurlLibrary* lib = services_detail::CurlIfLoaded()) {
+        const curl_version_info_data* curl = lib->version_info(CURLVERSION_NOW);
+        if (curl == nullptr || (curl->features & CURL_VERSION_SSL) == 0) {
+            Log::Warning("services dependency check: libcurl " + std::string(curl ? curl->version : "?") +
+                         " has no TLS support, so https uploads cannot work");
+            return Status::Unavailable;
+        }
     }
     if (sqlite3_threadsafe() == 0) {
         Log::Warning("services dependency check: SQLite " + std::string(sqlite3_libversion()) +

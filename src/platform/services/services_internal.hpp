@@ -24,7 +24,4 @@ std::string CleanKey(std::string_view key, std::string_view source);
 // The settings fuzz target and its tests go through here.
 bool ReadSettingsText(std::string_view text, const std::string& where);
 
-// Makes sure libcurl's global state is set up, once per process.
-void EnsureCurlReady();
-
 }  // namespace sf::services_detail

@@ -1,4 +1,3 @@
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,6 +6,7 @@
 #include "platform/core/json_read.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/services.hpp"
+#include "platform/services/curl_library.hpp"
 #include "platform/services/services_internal.hpp"
 
 namespace sf {
@@ -35,16 +35,6 @@ std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
 
 }  // namespace
 
-namespace services_detail {
-void EnsureCurlReady() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            Log::Error("analytics upload: libcurl could not be set up");
-        }
-    });
-}
-}  // namespace services_detail
 
 // The background thread: takes one request body at a time, posts it, leaves the result for Pump.
 struct Uploader::Worker {
@@ -53,6 +43,7 @@ struct Uploader::Worker {
         std::string what;  // "HTTP 500", or libcurl's reason
     };
 
+    const services_detail::CurlLibrary* lib = nullptr;  // loaded once an endpoint is set
     std::string endpoint;
     std::string key;  // only for scrubbing messages and building the header
     std::mutex mutex;
@@ -71,35 +62,35 @@ struct Uploader::Worker {
     }
 
     void Run() {
-        CURL* curl = curl_easy_init();
+        CURL* curl = lib ? lib->easy_init() : nullptr;
         curl_slist* headers = nullptr;
         char error[CURL_ERROR_SIZE] = {};
         if (curl) {
-            headers = curl_slist_append(headers, "Content-Type: application/json");
-            headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
+            headers = lib->slist_append(headers, "Content-Type: application/json");
+            headers = lib->slist_append(headers, "Expect:");  // no 100-continue round trip
             if (!key.empty()) {
-                headers = curl_slist_append(headers, ("Authorization: Bearer " + key).c_str());
+                headers = lib->slist_append(headers, ("Authorization: Bearer " + key).c_str());
             }
-            curl_easy_setopt(curl, CURLOPT_URL, endpoint.c_str());
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
-            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect is a failure
+            lib->easy_setopt(curl, CURLOPT_URL, endpoint.c_str());
+            lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+            lib->easy_setopt(curl, CURLOPT_POST, 1L);
+            lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            lib->easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+            lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect is a failure
 #if LIBCURL_VERSION_NUM >= 0x075500
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+            lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
 #else
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+            lib->easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
 #endif
             // This machine is always reached directly, whatever proxy the environment names.
-            curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-            curl_easy_setopt(curl, CURLOPT_USERAGENT, "Springfoot");
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DiscardBody);
-            curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Worker::Progress);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+            lib->easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+            lib->easy_setopt(curl, CURLOPT_USERAGENT, "Springfoot");
+            lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+            lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DiscardBody);
+            lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+            lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+            lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Worker::Progress);
+            lib->easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         }
         for (;;) {
             std::unique_lock lock(mutex);
@@ -115,16 +106,16 @@ struct Uploader::Worker {
                 r.what = "libcurl could not start a transfer";
             } else {
                 error[0] = '\0';
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                lib->easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+                lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                                  static_cast<curl_off_t>(body.size()));
-                curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-                const CURLcode rc = curl_easy_perform(curl);
+                lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+                const CURLcode rc = lib->easy_perform(curl);
                 if (rc != CURLE_OK) {
-                    r.what = Scrub(error[0] ? error : curl_easy_strerror(rc), key);
+                    r.what = Scrub(error[0] ? error : lib->easy_strerror(rc), key);
                 } else {
                     long status = 0;
-                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+                    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
                     r.delivered = status >= 200 && status < 300;
                     r.what = "HTTP " + std::to_string(status);
                 }
@@ -135,8 +126,8 @@ struct Uploader::Worker {
             lock.unlock();
             cv.notify_all();
         }
-        if (curl) curl_easy_cleanup(curl);
-        curl_slist_free_all(headers);
+        if (curl) lib->easy_cleanup(curl);
+        if (headers) lib->slist_free_all(headers);
     }
 };
 
@@ -163,7 +154,11 @@ Uploader::Uploader(EventOutbox& outbox, ServiceSettings settings)
                      " cannot be used: " + problem + "; events stay in the outbox");
         return;
     }
-    services_detail::EnsureCurlReady();
+    worker_->lib = services_detail::Curl();
+    if (!worker_->lib) {
+        Log::Warning("analytics upload is off: libcurl is missing; events stay in the outbox");
+        return;
+    }
     worker_->endpoint = settings_.endpoint;
     worker_->key = settings_.apiKey;
     canUpload_ = true;
