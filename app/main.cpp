@@ -63,13 +63,25 @@ int main(int argc, char** argv) {
     (void)contentOpt;
 #endif
     app.add_flag("--dev", o.developer,
-                 "Developer mode: F3 shows the FPS and time-scale overlay, whose keys change the game speed "
-                 "(Left Shift 3x, Left Control 0.05x, Up/Down Arrow +/-0.1); K finishes the level");
+                 "Developer mode: the developer keys below (F3 overlay, its speed keys, K, F5) work");
     app.add_option("--summary", o.summary, "Write a JSON run summary to PATH (- for standard output)");
     std::string screen;
     app.add_option("--screen", screen,
                    "WxH: the screen in pixels, e.g. 1080x2400 (headless frame or first window size; default half "
                    "the reference resolution)");
+    app.footer(
+        "Keys in a window:\n"
+        "  A / D            turn the body left / right (or hold the on-screen buttons)\n"
+        "  Escape           the phone's back key: close the topmost panel, pause a round, resume it\n"
+        "  P                pause a round, resume it\n"
+        "Developer keys (with --dev):\n"
+        "  F3               show or hide the overlay: the frame rate and the game clock's time scale\n"
+        "  Left Shift       while the overlay shows, held: the game runs 3x as fast\n"
+        "  Left Control     while the overlay shows, held: the game runs at 0.05x\n"
+        "  Up / Down Arrow  while the overlay shows: the time scale +0.1 / -0.1 for that frame\n"
+        "  K                finish the level: the round is won\n"
+        "  F5               read the level scene and its Tiled maps again from disk and play the saved\n"
+        "                   map on the same level; a map with a fault keeps the level and shows the fault");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -141,6 +141,14 @@ struct PlayerNotices::Panel {
     void Hide() {
         if (GameObject* panel = object.Get()) panel->SetActive(false);
     }
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> text;
+        const GameObject* panel = object.Get();
+        if (!panel || !panel->activeInHierarchy()) return text;
+        for (const auto& line : lines)
+            if (const Text* t = line.Get(); t && !t->GetText().empty()) text.push_back(t->GetText());
+        return text;
+    }
 };
 
 PlayerNotices::PlayerNotices(Runtime& rt, const KeyValueStore& store) : rt_(rt), store_(store) {
@@ -154,15 +162,23 @@ PlayerNotices::PlayerNotices(Runtime& rt, const KeyValueStore& store) : rt_(rt),
 
 PlayerNotices::~PlayerNotices() = default;
 
+// The newest failure is the one shown. A player is told what mends broken content; a designer
+// (developer mode, where F5 reads the files again) what the fault is and how to try again.
 void PlayerNotices::SceneLoadFailed(const std::string& error) {
-    if (toldError_) return;
-    toldError_ = true;
-    std::vector<std::string> text = {"The game cannot open the next scene:"};
+    const bool designer = rt_.developerMode();
+    std::vector<std::string> text = {designer ? "This scene cannot be read; the game plays on as it was:"
+                                              : "The game cannot open the next scene:"};
     for (std::string& line : Wrap(error)) text.push_back(std::move(line));
     if (text.size() >= Panel::kMaxLines) text.resize(Panel::kMaxLines - 1);
-    text.push_back("Reinstalling the game's content should mend it.");
+    text.push_back(designer ? "Mend the file named above, save it and press F5."
+                            : "Reinstalling the game's content should mend it.");
     error_->Show(text, Color{1, 0.45f, 0.4f, 1}, Color::White());
 }
+
+std::vector<std::string> PlayerNotices::ErrorShown() const { return error_->Shown(); }
+
+// A scene that opens mends whatever failed before it.
+void PlayerNotices::SceneLoaded() { error_->Hide(); }
 
 void PlayerNotices::LateFrame(float) {
     if (noteUntil_ > 0 && rt_.clock().unscaledTime >= noteUntil_) {

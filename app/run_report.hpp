@@ -64,14 +64,18 @@ ProgressReport ReportProgress(const KeyValueStore& store);
 
 // The windowed game's messages to the player, on panels of their own above every other UI: an
 // error panel naming the file when a scene cannot be opened (over the scene that stays, instead
-// of a blank start-up scene), and once per run a note, for ten seconds, that progress cannot be
-// saved. Install it after the first scene loads.
+// of a blank start-up scene; the newest failure, until a scene opens), and once per run a note,
+// for ten seconds, that progress cannot be saved. In developer mode the error panel speaks to
+// the designer who saved the file (F5 reads it again). Install it after the first scene loads.
 class PlayerNotices : public RuntimeSystem {
 public:
     PlayerNotices(Runtime& rt, const KeyValueStore& store);
     ~PlayerNotices() override;
     void LateFrame(float dt) override;
     void SceneLoadFailed(const std::string& error) override;
+    void SceneLoaded() override;
+    // The error panel's lines while it shows; empty when it is hidden.
+    std::vector<std::string> ErrorShown() const;
 
     struct Panel;
 
@@ -79,7 +83,7 @@ private:
     Runtime& rt_;
     const KeyValueStore& store_;
     std::unique_ptr<Panel> error_, note_;
-    bool toldError_ = false, toldProgress_ = false;
+    bool toldProgress_ = false;
     double noteUntil_ = 0;
 };
 

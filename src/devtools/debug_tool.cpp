@@ -28,13 +28,18 @@ void DebugTool::Start() {
     StartRoutine(SampleFps());
 }
 
+// The frame rate is measured in real time: on the home panel the game clock is held (and the
+// overlay's keys scale it), and a reading of the scaled clock would say "inf" or follow the
+// scale instead of the frames drawn.
 Routine DebugTool::SampleFps() {
     for (;;) {
-        if (showFps) {
-            _deltaTime += (Time::DeltaTime() - _deltaTime) * 0.5f;
+        const float frame = Time::UnscaledDeltaTime();
+        if (showFps && frame > 0) {
+            _deltaTime += (frame - _deltaTime) * 0.5f;
             _fps = std::ceil(1.f / _deltaTime);
         }
-        co_await WaitSeconds{0.08f};
+        const double next = Time::UnscaledNow() + 0.08;
+        co_await WaitUntil{[next] { return Time::UnscaledNow() >= next; }};
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // DebugTool: two overlay lines, the frame rate and the clock's time scale, and keys that speed
 // the clock up (Left Shift: 3), slow it down (Left Control: 0.05) or nudge it (Up / Down: 0.1).
-// While it shows the time scale it sets the scale anew every frame.
+// While it shows the time scale it sets the scale anew every frame. The frame rate is read in
+// real time, whatever the game clock does (held before the first tap, scaled by the keys).
 #include <cstddef>
 
 #include "devtools/behaviour_x.hpp"

@@ -1,15 +1,17 @@
 // The game started on a desktop as a newcomer starts it: with no display, or with no sound
-// device, it says so in its own one line, and nothing else reaches the terminal.
+// device, it says so in its own one line, and nothing else reaches the terminal; --help lists
+// the keys, the developer keys among them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/game_process.hpp"
 
 namespace {
 
@@ -19,12 +21,6 @@ namespace fs = std::filesystem;
 // process ends; a sanitizer build would report them as the game's leaks.
 #define kNoDriverLeakChecks "ASAN_OPTIONS=detect_leaks=0 "
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::vector<std::string> errLines;  // standard error, without terminal colour
-};
-
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file);
     std::stringstream s;
@@ -32,17 +28,29 @@ std::string ReadFile(const fs::path& file) {
     return s.str();
 }
 
-std::string WithoutColour(const std::string& line) {
-    std::string plain;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\x1b') {
-            while (i < line.size() && line[i] != 'm') ++i;
-            continue;
+// Standard error's lines without terminal colour.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::string plain;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\x1b') {
+                while (i < line.size() && line[i] != 'm') ++i;
+                continue;
+            }
+            plain += line[i];
         }
-        plain += line[i];
+        lines.push_back(plain);
     }
-    return plain;
+    return lines;
 }
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::vector<std::string> errLines;
+};
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -58,17 +66,11 @@ protected:
     // Runs the game in a window (no --headless) with no display of any kind in its environment
     // but what `env` adds. A run that hangs is stopped after 60 s (exit code 124).
     Outcome Window(const std::string& env, const std::string& args) {
-        const fs::path out = save / "out.txt", err = save / "err.txt";
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " + env +
-                                " timeout 60 " SF_APP_PATH " --content " SF_CONTENT_DIR " --save-dir " +
-                                (save / "data").string() + " " + args + " >" + out.string() + " 2>" + err.string();
-        const int status = std::system(cmd.c_str());
-        Outcome r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadFile(out);
-        std::istringstream lines(ReadFile(err));
-        for (std::string line; std::getline(lines, line);) r.errLines.push_back(WithoutColour(line));
-        return r;
+        const sf::test::GameRun run = sf::test::RunGame(
+            "--content " SF_CONTENT_DIR " --save-dir " + (save / "data").string() + " " + args,
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " + env + " timeout 60",
+            sf::test::Streams::Apart);
+        return {run.exitCode, run.output, Lines(run.err)};
     }
     std::string Log() { return ReadFile(save / "data" / "springfoot.log"); }
 };
@@ -125,6 +127,29 @@ TEST_F(DesktopTest, NoSoundDevicePrintsTheGamesLineAndNoLibraryLines) {
         EXPECT_NE(Log().find("ALSA: "), std::string::npos) << "ALSA's own words are kept in the log file";
         fs::remove_all(save / "data");
     }
+}
+
+// Every key a component of the level scene is given in content (the overlay's toggle, the
+// reload key) and every key the game reads itself is in --help.
+TEST(Help, ListsEveryKeyTheDeveloperKeysAmongThem) {
+    const sf::test::GameRun help = sf::test::RunGame("--help");
+    EXPECT_EQ(help.exitCode, 0) << help.output;
+    const std::string dev = help.output.substr(std::min(help.output.find("Developer keys"), help.output.size()));
+    ASSERT_FALSE(dev.empty()) << help.output;
+    std::vector<std::string> keys = {"Left Shift", "Left Control", "Up / Down Arrow", "K "};
+    const nlohmann::json scene = nlohmann::json::parse(ReadFile(fs::path(SF_CONTENT_DIR) / "scenes/level.json"));
+    std::vector<const nlohmann::json*> todo = {&scene};
+    while (!todo.empty()) {  // every "key" field of a component, wherever it sits in the scene
+        const nlohmann::json& j = *todo.back();
+        todo.pop_back();
+        if (j.is_object() && j.contains("type") && j.contains("key") && j["key"].is_string())
+            keys.push_back(j["key"].get<std::string>() + " ");
+        if (j.is_structured())
+            for (const auto& item : j) todo.push_back(&item);
+    }
+    ASSERT_GE(keys.size(), 6u) << "the level scene names the F3 and F5 keys";
+    for (const std::string& k : keys) EXPECT_NE(dev.find("  " + k), std::string::npos) << k << " is not in:\n" << dev;
+    for (const char* k : {"Escape", "P "}) EXPECT_NE(help.output.find(k), std::string::npos) << k;
 }
 
 }  // namespace

@@ -105,12 +105,29 @@ TEST_F(DebugToolTest, SwitchedOffTheToolLeavesTheClockAloneAndDrawsNothing) {
     Frames(30);
     EXPECT_EQ(Time::TimeScale(), 0);
     ASSERT_EQ(Overlay::LineCount(), 1u);
-    const std::string frozen = LineText(0);
-    Frames(30);
-    EXPECT_EQ(LineText(0), frozen);  // the sampler's waits stand still
     tool->showFps = false;
     Frames(1);
     EXPECT_EQ(Overlay::LineCount(), 0u);
+}
+
+// Before the first tap the game clock is held, and the keys scale it: the reading follows the
+// frames drawn all the same.
+TEST_F(DebugToolTest, TheFpsIsReadInRealTimeWhateverTheGameClockDoes) {
+    struct Case {
+        const char* name;
+        bool held;
+        float scale;
+    } cases[] = {{"held", true, 1}, {"stopped", false, 0}, {"fast", false, 3}};
+    for (const Case& c : cases) {
+        tool->showTimescale = false;  // the scale stays as the case sets it
+        Time::SetHeld(c.held);
+        Time::SetTimeScale(c.scale);
+        for (int i = 0; i < 30; ++i) Frames(1, 1.f / 40);
+        EXPECT_NEAR(tool->fps(), 40, 1) << c.name;
+        for (int i = 0; i < 30; ++i) Frames(1, 1.f / 60);
+        EXPECT_NEAR(tool->fps(), 60, 1) << c.name;
+        EXPECT_NE(LineText(0), "FPS : inf") << c.name;
+    }
 }
 
 TEST_F(DebugToolTest, ASlowReadingIsRed) {

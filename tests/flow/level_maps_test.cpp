@@ -23,6 +23,7 @@
 #include "platform/scene/physics.hpp"
 #include "platform/scene/screen.hpp"
 #include "platform/scene/sprite_renderer.hpp"
+#include "support/content_copy.hpp"
 #include "support/game_fixture.hpp"
 
 namespace sf::test {
@@ -39,26 +40,6 @@ Json ReadJson(const fs::path& file) {
     EXPECT_FALSE(j.is_discarded()) << file;
     return j;
 }
-
-// A copy of the shipped content that a test may change; removed when the test ends.
-class ContentCopy {
-  public:
-    ContentCopy() {
-        static int n = 0;
-        root_ = fs::temp_directory_path() /
-                ("springfoot-maps-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::remove_all(root_);
-        fs::copy(kContent, root_, fs::copy_options::recursive);
-    }
-    ~ContentCopy() { fs::remove_all(root_); }
-    const fs::path& path() const { return root_; }
-    fs::path Map(int level) const {
-        return root_ / "levels" / ("level" + std::to_string(level) + ".tmj");
-    }
-
-  private:
-    fs::path root_;
-};
 
 TEST(TiledProject, DeclaresEveryClassAMapMayUseWithTheGamesPropertiesAndDefaults) {
     const Json project = ReadJson(kContent / "levels/springfoot.tiled-project");

@@ -42,6 +42,7 @@ public:
     static bool Held();
     static void SetHeld(bool held);
     static double Now();
+    static double UnscaledNow();  // seconds of real time since start, held or scaled as the clock may be
     static std::uint64_t FrameCount();
     static int TargetFrameRate();
     static void SetTargetFrameRate(int fps);

@@ -37,6 +37,7 @@ void Time::SetTimeScale(float scale) { Clock().timeScale = std::max(0.f, scale);
 bool Time::Held() { return Clock().held; }
 void Time::SetHeld(bool held) { Clock().held = held; }
 double Time::Now() { return Clock().time; }
+double Time::UnscaledNow() { return Clock().unscaledTime; }
 std::uint64_t Time::FrameCount() { return Clock().frameCount; }
 int Time::TargetFrameRate() { return Clock().targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { Clock().targetFrameRate = fps; }
