@@ -34,7 +34,7 @@ struct Case {
     Open open;
     const char* panel;    // what must be over everything
     const char* pressed;  // what lies underneath and must not hear the press
-    bool closes = false;  // the press is the panel's own: it closes (the pause panel resumes)
+    bool closes = false;  // the press is the panel's own: it closes (the pause panel resumes, a level opens)
 };
 
 struct Play : PhonePlay {
@@ -68,10 +68,13 @@ TEST(ModalPanel, APressWhileAPanelIsOpenReachesNothingBelowIt) {
     const Case cases[] = {
         {Open::Levels, "levelSelect/selectorPanel", "settingsMenu/settingsButton"},
         {Open::Levels, "levelSelect/selectorPanel", "leftButton"},
+        // The sound button's place is a level button's on the selector: that level opens.
+        {Open::Levels, "levelSelect/selectorPanel", "settingsMenu/homeSound", true},
         {Open::Settings, "settingsMenu/settingsPanel", "levelSelect/levelsButton"},
         {Open::Settings, "settingsMenu/settingsPanel", "rightButton"},
         {Open::WinBeforeTheFirstTap, "winPanel", "settingsMenu/settingsButton"},
         {Open::WinBeforeTheFirstTap, "winPanel", "levelSelect/levelsButton"},
+        {Open::WinBeforeTheFirstTap, "winPanel", "settingsMenu/homeSound"},
         {Open::Lose, "losePanel", "leftButton"},
         {Open::Lose, "losePanel", "boostBar"},
         {Open::Pause, "pausePanel", "rightButton", true},
@@ -108,8 +111,13 @@ TEST(ModalPanel, APressWhileAPanelIsOpenReachesNothingBelowIt) {
         EXPECT_EQ(probe->downs, 0);
         EXPECT_EQ(holds, 0);
         EXPECT_EQ(run.Shown(c.panel), !c.closes);
-        EXPECT_EQ(run.Shown("settingsMenu/settingsPanel"), settingsShown);
-        EXPECT_EQ(run.Shown("levelSelect/selectorPanel"), selectorShown);
+        // Nothing under the panel opened.
+        EXPECT_TRUE(settingsShown || !run.Shown("settingsMenu/settingsPanel"));
+        EXPECT_TRUE(selectorShown || !run.Shown("levelSelect/selectorPanel"));
+        if (!c.closes) {
+            EXPECT_EQ(run.Shown("settingsMenu/settingsPanel"), settingsShown);
+            EXPECT_EQ(run.Shown("levelSelect/selectorPanel"), selectorShown);
+        }
     }
 }
 
