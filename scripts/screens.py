@@ -1,10 +1,10 @@
 """Headless screenshots of every level and panel at two phone sizes, laid out on one sheet.
 
 Called by scripts/screens. Each level is played with its recorded winning route (the frame
-before the first tap and one from the middle of the round); Level 1's route is played past its
-win for the win panel; seeded random turns are played until a round is lost to each hazard (the
-run summary's loseReason) for the lose panels; taps on LEVELS and on the gear open the selector
-and the settings.
+before the first tap and one from the middle of the round); on Levels 1, 2 and 3 (the three
+background sets) half the route and the developer's finish key give the win panel, and taps on
+LEVELS and on the gear the selector and the settings; seeded random turns are played until a
+round is lost to each hazard (the run summary's loseReason) for the lose panels.
 """
 import argparse
 import json
@@ -21,6 +21,7 @@ SIZES = [(540, 960), (1080, 2400)]
 LEVELS = range(1, 11)
 REFERENCE = (1080, 1920)
 REASONS = ["spikes", "pit"]
+PANEL_LEVELS = [1, 2, 3]  # the panels over each background set: meadow, dusk, night
 
 
 def canvas_scale(w, h):
@@ -115,24 +116,27 @@ def main():
             end = game.run(level, size, route)["frames"]  # a headless run stops when the round ends
             game.run(level, size, route, frames=end // 2 + 1,
                      shots=[(1, shot(size, "level%d-first" % level)), (end // 2, shot(size, "level%d-mid" % level))])
-            if level == 1:
+            if level in PANEL_LEVELS:
                 # Half the round played, then the developer's finish key: the win panel with
                 # that round's counts, at every screen size (a route is recorded for one).
                 half = [e for e in route if e["frame"] < end // 2]
                 half += [{"frame": end // 2, "key": "K", "down": True}, {"frame": end // 2 + 1, "key": "K", "down": False}]
-                game.run(level, size, half, frames=end // 2 + 400, shots=[(end // 2 + 390, shot(size, "win"))], dev=True)
+                game.run(level, size, half, frames=end // 2 + 400,
+                         shots=[(end // 2 + 390, shot(size, "win-level%d" % level))], dev=True)
         for reason in sorted(losing):
             level, events = losing[reason]
             end = game.run(level, size, events)["frames"]
             game.run(level, size, events, frames=end + 200, shots=[(end + 190, shot(size, "lose-" + reason))])
-        game.run(1, size, tap_at(w, h, 0, -320), frames=30, shots=[(25, shot(size, "selector"))])
-        game.run(1, size, tap_at(w, h, 300, -320), frames=30, shots=[(25, shot(size, "settings"))])
+        for level in PANEL_LEVELS:
+            game.run(level, size, tap_at(w, h, 0, -320), frames=30, shots=[(25, shot(size, "selector-level%d" % level))])
+            game.run(level, size, tap_at(w, h, 300, -320), frames=30, shots=[(25, shot(size, "settings-level%d" % level))])
 
     # The sheet: per size, the first frames, the mid-round frames, then the panels.
     thumb_h, gap, label_h = 300, 8, 22
     font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 15)
     title = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 22)
-    panels = ["win"] + ["lose-" + r for r in sorted(losing)] + ["selector", "settings"]
+    panels = (["win-level%d" % n for n in PANEL_LEVELS] + ["lose-" + r for r in sorted(losing)] +
+              ["selector-level%d" % n for n in PANEL_LEVELS] + ["settings-level%d" % n for n in PANEL_LEVELS])
     rows = []
     for size in SIZES:
         rows.append(("%d x %d" % size, None))
