@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

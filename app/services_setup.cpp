@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "platform/core/log.hpp"
-#include "platform/core/runtime.hpp"
-#include "platform/core/service_clients.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/service_clients.hpp"
 #include "platform/scene/audio_system.hpp"
 #include "platform/services/services.hpp"
 

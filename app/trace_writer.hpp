@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/core/object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

@@ -4,11 +4,11 @@
 #include <chrono>
 
 #include "platform/core/log.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/render/window.hpp"
 #include "platform/scene/drawing.hpp"
 #include "platform/scene/screen.hpp"
-#include "platform/core/scripted_input.hpp"
+#include "platform/content/scripted_input.hpp"
 
 namespace sf {
 

@@ -9,7 +9,7 @@
 
 #include "counting_allocator.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/render/window.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/drawing.hpp"

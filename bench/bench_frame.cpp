@@ -4,7 +4,7 @@
 
 #include "counting_allocator.hpp"
 #include "platform/core/event.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "counting_allocator.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/physics_system.hpp"
 #include "player/player_bounce_manager.hpp"
 #include "player/player_manager.hpp"

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/content.hpp"
+#include "platform/content/content.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/input.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
-#include "platform/core/scripted_input.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/content/scripted_input.hpp"
 #include "platform/scene/audio_system.hpp"
 #include "platform/services/services_internal.hpp"
 

@@ -1,9 +1,9 @@
 #include "analytics/ga_data_event_manager.hpp"
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/service_clients.hpp"
-#include "platform/core/singleton.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/service_clients.hpp"
+#include "platform/runtime/singleton.hpp"
 
 namespace sf {
 

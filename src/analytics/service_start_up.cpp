@@ -2,9 +2,9 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/service_clients.hpp"
-#include "platform/core/singleton.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/service_clients.hpp"
+#include "platform/runtime/singleton.hpp"
 
 namespace sf {
 

@@ -5,7 +5,7 @@
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 
 namespace sf {

@@ -1,8 +1,8 @@
 #include "collectables/floating_sprites.hpp"
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/singleton.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/singleton.hpp"
 #include "platform/core/text.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/camera.hpp"

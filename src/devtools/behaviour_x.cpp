@@ -1,6 +1,6 @@
 #include "devtools/behaviour_x.hpp"
 
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

@@ -2,7 +2,7 @@
 // ClickHandler: raises a content-bound event for each pointer notification on its object's
 // collider (see ColliderPointerSystem for when each one comes).
 #include "platform/core/component.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

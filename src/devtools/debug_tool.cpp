@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/input.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/overlay.hpp"
 

@@ -1,8 +1,8 @@
 #include "devtools/developer_toggle.hpp"
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

@@ -4,7 +4,7 @@
 // onKeyDown and onKey, and the frame of the release only onKeyUp.
 #include "platform/core/component.hpp"
 #include "platform/core/input.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

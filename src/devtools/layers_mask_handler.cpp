@@ -1,7 +1,7 @@
 #include "devtools/layers_mask_handler.hpp"
 
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

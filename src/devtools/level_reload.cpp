@@ -1,8 +1,8 @@
 #include "devtools/level_reload.hpp"
 
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

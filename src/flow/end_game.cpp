@@ -5,8 +5,8 @@
 #include "flow/services.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/input.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/physics.hpp"
 #include "platform/scene/tween.hpp"
 

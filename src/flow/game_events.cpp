@@ -3,7 +3,7 @@
 #include "analytics/ga_data_event_manager.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

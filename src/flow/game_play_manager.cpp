@@ -1,8 +1,8 @@
 #include "flow/game_play_manager.hpp"
 
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
-#include "platform/core/singleton.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/singleton.hpp"
 
 namespace sf {
 

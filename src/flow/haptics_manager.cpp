@@ -3,8 +3,8 @@
 #include "flow/game_events.hpp"
 #include "flow/pref_keys.hpp"
 #include "flow/save_data.hpp"
-#include "platform/core/haptics.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/render/haptics.hpp"
+#include "platform/content/reflect.hpp"
 #include "player/player_bounce_manager.hpp"
 #include "player/player_lift_manager.hpp"
 

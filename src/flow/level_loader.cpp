@@ -5,9 +5,9 @@
 
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
-#include "platform/core/singleton.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/singleton.hpp"
 #include "platform/core/world.hpp"
 
 namespace sf {

@@ -7,7 +7,7 @@
 #include "flow/end_game.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/camera.hpp"
 #include "player/player_manager.hpp"

@@ -6,8 +6,8 @@
 #include "flow/level_loader.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/ui.hpp"
 
 namespace sf {

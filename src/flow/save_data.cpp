@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/singleton.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/singleton.hpp"
+#include "platform/runtime/prefs.hpp"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/physics.hpp"
 

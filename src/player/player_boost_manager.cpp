@@ -1,6 +1,6 @@
 #include "player/player_boost_manager.hpp"
 
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "player/meter_charge.hpp"
 #include "player/player_bounce_manager.hpp"

@@ -1,7 +1,7 @@
 #include "player/player_bounce_manager.hpp"
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/physics.hpp"
 

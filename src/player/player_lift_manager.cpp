@@ -2,7 +2,7 @@
 
 #include "collectables/particle_pooler.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/physics.hpp"
 #include "player/meter_charge.hpp"

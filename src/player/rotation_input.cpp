@@ -2,7 +2,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/input.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 
 namespace sf {

@@ -3,7 +3,7 @@
 // refers to them by name ({"asset": "boost"}); everyone holding the reference sees the same one.
 #include "platform/core/event.hpp"
 #include "platform/core/math.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "prototypes/joystick_input.hpp"
 
 namespace sf {

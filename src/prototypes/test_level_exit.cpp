@@ -1,7 +1,7 @@
 #include "prototypes/test_level_exit.hpp"
 
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/text.hpp"
 #include "platform/scene/sprite_renderer.hpp"
 

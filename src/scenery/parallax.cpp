@@ -8,7 +8,7 @@
 #include "flow/level_manager.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/sprite_renderer.hpp"
 #include "player/player_manager.hpp"

@@ -6,8 +6,8 @@
 
 #include "flow/level_manager.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/drawing.hpp"
 #include "platform/scene/physics.hpp"
 

@@ -1,7 +1,7 @@
 // The boxes PitMarks draws, in a file of their own: the shape renderer's header and the
 // colliders' cannot be read by the same file (both name a ShapeKind).
 #include "platform/core/game_object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/shape_renderer.hpp"
 #include "scenery/pit_marks.hpp"

@@ -1,6 +1,6 @@
 #include "scenery/vfx_manager.hpp"
 
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 SF_REGISTER(VfxManager) {}

@@ -1,5 +1,5 @@
 // The boost and lift bars.
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/ui.hpp"
 #include "player/player_bounce_manager.hpp"

@@ -7,7 +7,7 @@
 #include "flow/game_events.hpp"
 #include "flow/level_manager.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/screen.hpp"
 #include "platform/scene/ui.hpp"

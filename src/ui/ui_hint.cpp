@@ -2,7 +2,7 @@
 
 #include "flow/level_manager.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/ui.hpp"
 

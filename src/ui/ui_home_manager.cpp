@@ -5,7 +5,7 @@
 #include "flow/game_events.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/services.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/core/text.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/ui.hpp"

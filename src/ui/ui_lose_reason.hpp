@@ -7,7 +7,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

@@ -5,8 +5,8 @@
 
 #include "flow/game_events.hpp"
 #include "flow/services.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/core/text.hpp"
 #include "platform/scene/tween.hpp"
 #include "platform/scene/ui.hpp"

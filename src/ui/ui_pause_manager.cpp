@@ -2,8 +2,8 @@
 
 #include "flow/game_events.hpp"
 #include "platform/core/input.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/core/time.hpp"
 #include "ui/ui_home_manager.hpp"
 

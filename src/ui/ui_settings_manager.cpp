@@ -3,10 +3,10 @@
 #include "audio/sfx_manager.hpp"
 #include "flow/pref_keys.hpp"
 #include "flow/save_data.hpp"
-#include "platform/core/haptics.hpp"
+#include "platform/render/haptics.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/ui.hpp"
 
 namespace sf {

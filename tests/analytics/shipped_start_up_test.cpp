@@ -9,7 +9,7 @@
 #include "flow/game_events.hpp"
 #include "flow/pref_keys.hpp"
 #include "flow/services.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/services/services.hpp"
 #include "platform/storage/key_value_store.hpp"
 

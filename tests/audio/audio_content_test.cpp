@@ -6,7 +6,7 @@
 
 #include "audio/sfx_manager.hpp"
 #include "audio_test_util.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/audio_source.hpp"
 
 namespace sf::test {

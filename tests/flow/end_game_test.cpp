@@ -9,7 +9,7 @@
 #include "flow/save_data.hpp"
 #include "flow/services.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/physics.hpp"
 #include "support/game_fixture.hpp"

@@ -8,7 +8,7 @@
 #include "flow/pref_keys.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "platform/scene/camera.hpp"
 #include "player/player_manager.hpp"
 #include "support/game_fixture.hpp"

@@ -10,8 +10,8 @@
 
 #include "flow/level_loader.hpp"
 #include "flow/pref_keys.hpp"
-#include "platform/core/content.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/content/content.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "platform/core/world.hpp"
 #include "support/game_fixture.hpp"
 #include "temp_content.hpp"

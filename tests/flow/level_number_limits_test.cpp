@@ -14,7 +14,7 @@
 #include "flow/pref_keys.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "platform/core/world.hpp"
 #include "support/game_fixture.hpp"
 

@@ -9,7 +9,7 @@
 #include "flow/level_manager.hpp"
 #include "flow/pref_keys.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/ui.hpp"
 #include "support/level_run.hpp"
 

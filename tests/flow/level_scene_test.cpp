@@ -8,7 +8,7 @@
 
 #include "flow/pref_keys.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "platform/render/window.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/drawing.hpp"

@@ -12,7 +12,7 @@
 #include "flow/level_selector_ui.hpp"
 #include "flow/pref_keys.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "platform/scene/ui.hpp"
 #include "support/game_fixture.hpp"
 #include "support/level_run.hpp"

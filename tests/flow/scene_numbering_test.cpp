@@ -5,7 +5,7 @@
 #include "flow/level_loader.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/world.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "flow/pref_keys.hpp"
 #include "support/game_fixture.hpp"
 

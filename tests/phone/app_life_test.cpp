@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/audio/audio.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/render/window.hpp"
 #include "platform/scene/audio_system.hpp"
 #include "platform/storage/key_value_store.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flow/pref_keys.hpp"
-#include "platform/core/files.hpp"
+#include "platform/content/files.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"

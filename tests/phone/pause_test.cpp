@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flow/pref_keys.hpp"
-#include "platform/core/haptics.hpp"
+#include "platform/render/haptics.hpp"
 #include "platform/core/log.hpp"
 #include "phone_play.hpp"
 

@@ -11,7 +11,7 @@
 #include "flow/game_events.hpp"
 #include "flow/pref_keys.hpp"
 #include "platform/core/random.hpp"
-#include "platform/core/haptics.hpp"
+#include "platform/render/haptics.hpp"
 #include "platform/scene/ui.hpp"
 #include "platform/storage/key_value_store.hpp"
 #include "player/player_bounce_manager.hpp"

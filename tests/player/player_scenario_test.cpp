@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/physics.hpp"
 #include "player/player_bounce_manager.hpp"
 #include "player/player_manager.hpp"

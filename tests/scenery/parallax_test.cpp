@@ -12,7 +12,7 @@
 #include "flow/temp_content.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/prefs.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/sprite_renderer.hpp"
 #include "player/player_manager.hpp"

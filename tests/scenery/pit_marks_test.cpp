@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/physics.hpp"
 #include "platform/scene/drawing.hpp"
 #include "platform/scene/sprite_renderer.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/runtime.hpp"
-#include "platform/core/service_clients.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/service_clients.hpp"
 #include "platform/storage/key_value_store.hpp"
 
 namespace sf::test {

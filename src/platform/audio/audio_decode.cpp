@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "platform/audio/audio_internal.hpp"
-#include "platform/core/files.hpp"
+#include "platform/content/files.hpp"
 
 namespace sf::audio_detail {
 namespace {

@@ -104,7 +104,7 @@ private:
     void InvokeThunk(void (*thunk)(Component*), float seconds);
 
     GameObject* gameObject_ = nullptr;
-    const struct TypeInfo* type_ = nullptr;
+    const struct RegisteredType* type_ = nullptr;
     std::uint64_t seq_ = 0;
     std::uint32_t routineEpoch_ = 0;
     int executionOrder_ = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/core/type_registry.hpp"
 #include "platform/core/world.hpp"
 
 namespace sf {
@@ -194,7 +194,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 }
 
 Component* GameObject::AddComponentByName(std::string_view typeName) {
-    const TypeInfo* info = TypeRegistry::Get().Find(typeName);
+    const RegisteredType* info = TypeRegistry::Get().Find(typeName);
     if (!info || info->isAsset || !info->create) {
         Log::Error("no component type named '" + std::string(typeName) + "'");
         return nullptr;

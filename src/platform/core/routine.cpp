@@ -86,7 +86,14 @@ void WaitNextFrame::await_suspend(Routine::Handle h) const {
 
 // ---- Scheduler ---------------------------------------------------------------------------------
 
-Scheduler::Scheduler() {
+namespace {
+Scheduler* gCurrentScheduler = nullptr;
+}  // namespace
+
+Scheduler& CurrentScheduler() { return *gCurrentScheduler; }
+void SetCurrentScheduler(Scheduler* scheduler) { gCurrentScheduler = scheduler; }
+
+Scheduler::Scheduler(const GameClock& clock) : clock_(clock) {
     for (auto& l : lists_) l.reserve(256);
     work_.reserve(256);
     calls_.reserve(128);
@@ -94,6 +101,8 @@ Scheduler::Scheduler() {
 }
 
 Scheduler::~Scheduler() { Clear(); }
+
+double Scheduler::Now() const { return clock_.time; }
 
 void Scheduler::Clear() {
     for (auto& l : lists_) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/object.hpp"
+#include "platform/core/time.hpp"
 
 namespace sf {
 
@@ -106,7 +107,8 @@ class Scheduler {
 public:
     enum class Kind : std::uint8_t { Seconds, EndOfFrame, FixedStep, NextFrame, Condition };
 
-    Scheduler();
+    // Waits in seconds are measured on `clock` (scaled game time).
+    explicit Scheduler(const GameClock& clock);
     ~Scheduler();
 
     // Starts a routine owned by `owner` (its first part runs now).
@@ -149,9 +151,12 @@ private:
     std::vector<Entry> work_;
     std::vector<Call> calls_, callWork_;
     std::uint64_t frame_ = 0, step_ = 0;
+    const GameClock& clock_;
 };
 
+// The scheduler that routines started now wait on: the current runtime's.
 Scheduler& CurrentScheduler();
+void SetCurrentScheduler(Scheduler* scheduler);
 
 template <class Pred>
 void WaitUntil<Pred>::await_suspend(Routine::Handle h) {

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "platform/core/input.hpp"
-#include "platform/core/runtime.hpp"
 #include "platform/core/time.hpp"
 
 namespace sf {
@@ -24,25 +23,6 @@ int GameClock::BeginFrame(float unscaledDelta) {
     return steps;
 }
 
-static GameClock& Clock() { return Runtime::Current()->clock(); }
-
-float Time::DeltaTime() {
-    GameClock& c = Clock();
-    return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
-}
-float Time::UnscaledDeltaTime() { return Clock().unscaledDeltaTime; }
-float Time::FixedDeltaTime() { return Clock().fixedDeltaTime; }
-float Time::TimeScale() { return Clock().timeScale; }
-void Time::SetTimeScale(float scale) { Clock().timeScale = std::max(0.f, scale); }
-bool Time::Held() { return Clock().held; }
-void Time::SetHeld(bool held) { Clock().held = held; }
-double Time::Now() { return Clock().time; }
-double Time::UnscaledNow() { return Clock().unscaledTime; }
-std::uint64_t Time::FrameCount() { return Clock().frameCount; }
-int Time::TargetFrameRate() { return Clock().targetFrameRate; }
-void Time::SetTargetFrameRate(int fps) { Clock().targetFrameRate = fps; }
-int Time::VSyncCount() { return Clock().vSyncCount; }
-void Time::SetVSyncCount(int count) { Clock().vSyncCount = std::max(0, count); }
 
 // ---- Keys ----------------------------------------------------------------------------------------
 
@@ -147,9 +127,5 @@ void InputState::Apply(const InputEvent& e) {
         case InputEvent::Type::LowMemory: lowMemory = true; break;
     }
 }
-
-bool Input::GetKey(Key k) { return Runtime::Current()->input().Held(k); }
-bool Input::GetKeyDown(Key k) { return Runtime::Current()->input().WentDown(k); }
-bool Input::GetKeyUp(Key k) { return Runtime::Current()->input().WentUp(k); }
 
 }  // namespace sf

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/core/content.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
 #include "platform/core/routine.hpp"
+#include "platform/core/type_registry.hpp"
 
 namespace sf {
 

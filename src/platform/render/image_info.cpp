@@ -1,7 +1,7 @@
 #include "platform/render/image_info.hpp"
 
-#include "platform/core/files.hpp"
-#include "platform/core/files_rwops.hpp"
+#include "platform/content/files.hpp"
+#include "platform/content/files_rwops.hpp"
 
 #include <SDL_image.h>
 

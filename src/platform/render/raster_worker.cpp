@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/core/files_rwops.hpp"
+#include "platform/content/files_rwops.hpp"
 #include "platform/render/image_info.hpp"
 
 namespace sf {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/core/files.hpp"
-#include "platform/core/files_rwops.hpp"
+#include "platform/content/files.hpp"
+#include "platform/content/files_rwops.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/image_info.hpp"
 #include "platform/render/sdl_internal.hpp"

@@ -12,7 +12,7 @@
 
 #include "platform/audio/audio.hpp"
 #include "platform/core/component.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

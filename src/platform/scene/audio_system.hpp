@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/audio/audio.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/drawing.hpp"
 #include "platform/scene/screen.hpp"

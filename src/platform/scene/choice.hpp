@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

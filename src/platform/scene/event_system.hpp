@@ -17,7 +17,7 @@
 
 #include "platform/core/input.hpp"
 #include "platform/core/object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/ui.hpp"
 
 namespace sf {

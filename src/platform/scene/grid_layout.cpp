@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/scene/ui.hpp"
 
 namespace sf {

@@ -1,6 +1,6 @@
 #include "platform/scene/material.hpp"
 
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

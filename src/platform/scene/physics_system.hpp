@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/physics.hpp"
 
 namespace sf {

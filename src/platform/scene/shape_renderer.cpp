@@ -6,7 +6,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/scene/choice.hpp"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/content.hpp"
+#include "platform/content/content.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace sf {

@@ -17,7 +17,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/content.hpp"
+#include "platform/content/content.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/scene/choice.hpp"
 #include "platform/scene/drawing.hpp"

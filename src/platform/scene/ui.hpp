@@ -20,7 +20,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/math.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "platform/render/render_types.hpp"
 #include "platform/scene/text_fit.hpp"
 

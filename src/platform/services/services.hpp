@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/service_clients.hpp"
+#include "platform/runtime/service_clients.hpp"
 
 namespace sf {
 

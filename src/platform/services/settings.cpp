@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/core/json_read.hpp"
+#include "platform/content/json_read.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/services_internal.hpp"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/json_read.hpp"
+#include "platform/content/json_read.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/curl_library.hpp"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "recorder.hpp"
 
 namespace sf::test {

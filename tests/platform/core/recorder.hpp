@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf::test {
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/physics.hpp"
 #include "platform/scene/physics_system.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/particle_emitter.hpp"
 #include "platform/scene/shape_renderer.hpp"

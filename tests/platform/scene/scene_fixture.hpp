@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/game_object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/scene/screen.hpp"
 #include "platform/scene/ui.hpp"
 #include "support/game_fixture.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 
 namespace sf {
 

@@ -1,4 +1,4 @@
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 #include <algorithm>
 
@@ -29,6 +29,7 @@ bool RegisterRuntimeSystem(int order, RuntimeSystemFactory factory) {
 
 Runtime::Runtime() : previous_(gCurrent) {
     gCurrent = this;
+    SetCurrentScheduler(&scheduler_);
     pendingInput_.reserve(64);
     inputWork_.reserve(64);
     for (const FactoryEntry& f : Factories()) {
@@ -45,10 +46,10 @@ Runtime::~Runtime() {
     systems_.clear();
     ownedSystems_.clear();
     gCurrent = previous_;
+    SetCurrentScheduler(previous_ ? &previous_->scheduler_ : nullptr);
 }
 
 Runtime* Runtime::Current() { return gCurrent; }
-Scheduler& CurrentScheduler() { return gCurrent->scheduler(); }
 World& CurrentWorld() { return gCurrent->world(); }
 
 bool Runtime::OpenContent(const std::filesystem::path& folder, std::string* error) {
@@ -185,6 +186,32 @@ void Runtime::Frame(float unscaledDelta) {
     }
 }
 
+namespace {
+GameClock& Clock() { return Runtime::Current()->clock(); }
+}  // namespace
+
+float Time::DeltaTime() {
+    GameClock& c = Clock();
+    return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
+}
+float Time::UnscaledDeltaTime() { return Clock().unscaledDeltaTime; }
+float Time::FixedDeltaTime() { return Clock().fixedDeltaTime; }
+float Time::TimeScale() { return Clock().timeScale; }
+void Time::SetTimeScale(float scale) { Clock().timeScale = std::max(0.f, scale); }
+bool Time::Held() { return Clock().held; }
+void Time::SetHeld(bool held) { Clock().held = held; }
+double Time::Now() { return Clock().time; }
+double Time::UnscaledNow() { return Clock().unscaledTime; }
+std::uint64_t Time::FrameCount() { return Clock().frameCount; }
+int Time::TargetFrameRate() { return Clock().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { Clock().targetFrameRate = fps; }
+int Time::VSyncCount() { return Clock().vSyncCount; }
+void Time::SetVSyncCount(int count) { Clock().vSyncCount = std::max(0, count); }
+
+bool Input::GetKey(Key k) { return Runtime::Current()->input().Held(k); }
+bool Input::GetKeyDown(Key k) { return Runtime::Current()->input().WentDown(k); }
+bool Input::GetKeyUp(Key k) { return Runtime::Current()->input().WentUp(k); }
+
 void Scenes::Load(int buildIndex) { Runtime::Current()->RequestSceneLoad(buildIndex); }
 int Scenes::Count() { return Runtime::Current()->content().SceneCount(); }
 int Scenes::ActiveBuildIndex() { return Runtime::Current()->ActiveBuildIndex(); }
@@ -233,11 +260,7 @@ GameObject* Instantiate(GameObject& original, Transform* parent) {
 
 }  // namespace sf
 
-namespace sf {
-double Scheduler::Now() const { return gCurrent->clock().time; }
-}  // namespace sf
-
-#include "platform/core/service_clients.hpp"
+#include "platform/runtime/service_clients.hpp"
 
 namespace sf {
 namespace {

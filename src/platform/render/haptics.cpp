@@ -1,4 +1,4 @@
-#include "platform/core/haptics.hpp"
+#include "platform/render/haptics.hpp"
 
 #include <SDL.h>
 

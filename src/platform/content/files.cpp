@@ -1,6 +1,6 @@
-#include "platform/core/files.hpp"
+#include "platform/content/files.hpp"
 
-#include "platform/core/files_rwops.hpp"
+#include "platform/content/files_rwops.hpp"
 
 #include <SDL.h>
 #include <SDL_rwops.h>

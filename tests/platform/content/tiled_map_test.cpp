@@ -1,7 +1,7 @@
 // Tiled maps read as level prefabs: where each kind of Tiled object lands in the game's units,
 // and the faults a designer can make in Tiled, each refused with a message that names the map,
 // the object and what is wrong.
-#include "platform/core/tiled_map.hpp"
+#include "platform/content/tiled_map.hpp"
 
 #include <gtest/gtest.h>
 

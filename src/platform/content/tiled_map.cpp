@@ -1,4 +1,4 @@
-#include "platform/core/tiled_map.hpp"
+#include "platform/content/tiled_map.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/core/content.hpp"
-#include "platform/core/json_read.hpp"
+#include "platform/content/content.hpp"
+#include "platform/content/json_read.hpp"
 
 namespace sf::tiled_map {
 

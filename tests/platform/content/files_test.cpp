@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/content.hpp"
-#include "platform/core/files.hpp"
-#include "platform/core/json_read.hpp"
+#include "platform/content/content.hpp"
+#include "platform/content/files.hpp"
+#include "platform/content/json_read.hpp"
 
 namespace sf::test {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/core/prefs.hpp"
+#include "platform/runtime/prefs.hpp"
 
 #include <map>
 #include <string>
 
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/storage/key_value_store.hpp"
 
 namespace sf {

@@ -1,9 +1,9 @@
-#include "platform/core/scripted_input.hpp"
+#include "platform/content/scripted_input.hpp"
 
 #include <algorithm>
 #include <fstream>
 
-#include "platform/core/json_read.hpp"
+#include "platform/content/json_read.hpp"
 
 namespace sf {
 

@@ -2,7 +2,7 @@
 // The three ways a component type keeps a class-wide registered instance. An instance whose
 // object has been destroyed (with an earlier scene) counts as none: Ref<T> reads as null.
 #include "platform/core/object.hpp"
-#include "platform/core/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace sf {
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <map>
 
-#include "platform/core/json_read.hpp"
-#include "platform/core/reflect.hpp"
-#include "platform/core/runtime.hpp"
-#include "platform/core/scripted_input.hpp"
+#include "platform/content/json_read.hpp"
+#include "platform/content/reflect.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/content/scripted_input.hpp"
 
 namespace sf::test {
 

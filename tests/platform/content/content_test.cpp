@@ -4,7 +4,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/core/reflect.hpp"
+#include "platform/content/reflect.hpp"
 #include "recorder.hpp"
 
 namespace sf::test {

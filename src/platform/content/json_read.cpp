@@ -1,6 +1,6 @@
-#include "platform/core/json_read.hpp"
+#include "platform/content/json_read.hpp"
 
-#include "platform/core/files.hpp"
+#include "platform/content/files.hpp"
 
 #include <cstdio>
 #include <system_error>

@@ -26,6 +26,7 @@
 #include "platform/core/input.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
+#include "platform/core/type_registry.hpp"
 
 namespace sf {
 
@@ -248,22 +249,24 @@ struct FieldInfo {
     std::function<void(Object& to, const Object& from)> copy;  // copies this field's value
 };
 
-struct TypeInfo {
-    std::string name;
-    const std::type_info* type = nullptr;
-    bool isAsset = false;
-    std::function<std::unique_ptr<Object>()> create;
+// A registered type with what content may set on it: its fields and operations, its own and
+// those of its registered bases.
+struct TypeInfo : RegisteredType {
     std::function<void(TypeInfo&)> describe;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     std::vector<const std::type_info*> bases;
-    int executionOrder = 0;
-    std::uint8_t frameHooks = kEveryFrameHook;  // components: the FrameHook bits it declares
-    bool described = false;
 
     const FieldInfo* FindField(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
+
+protected:
+    void Complete() override;  // runs `describe`, then takes over the bases' fields
 };
+
+// The registered type of that name (or C++ type), or null.
+const TypeInfo* FindType(std::string_view name);
+const TypeInfo* FindType(const std::type_info& type);
 
 template <class T>
 class TypeBuilder {
@@ -333,28 +336,15 @@ private:
     TypeInfo& info_;
 };
 
-class TypeRegistry {
-public:
-    static TypeRegistry& Get();
-    void Add(TypeInfo info);
-    const TypeInfo* Find(std::string_view name);
-    const TypeInfo* Find(const std::type_info& t);
-    std::vector<const TypeInfo*> All();
-
-private:
-    void Describe(TypeInfo& info);
-    std::vector<std::unique_ptr<TypeInfo>> types_;
-};
-
 template <class T>
 bool RegisterType(const char* name, void (*describe)(TypeBuilder<T>&)) {
-    TypeInfo info;
-    info.name = name;
-    info.type = &typeid(T);
-    info.isAsset = std::is_base_of_v<Asset, T>;
-    info.frameHooks = FrameHooksOf<T>();
-    if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Object>(new T()); };
-    info.describe = [describe](TypeInfo& i) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = &typeid(T);
+    info->isAsset = std::is_base_of_v<Asset, T>;
+    info->frameHooks = FrameHooksOf<T>();
+    if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::unique_ptr<Object>(new T()); };
+    info->describe = [describe](TypeInfo& i) {
         TypeBuilder<T> b(i);
         describe(b);
     };

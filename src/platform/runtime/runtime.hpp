@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/content.hpp"
+#include "platform/content/content.hpp"
 #include "platform/core/input.hpp"
 #include "platform/core/routine.hpp"
 #include "platform/core/time.hpp"
@@ -115,7 +115,7 @@ private:
     void SceneLoadFailed(const std::string& error);
 
     GameClock clock_;
-    Scheduler scheduler_;
+    Scheduler scheduler_{clock_};
     World world_;
     InputState input_;
     ContentLibrary content_;

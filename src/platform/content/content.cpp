@@ -1,4 +1,4 @@
-#include "platform/core/content.hpp"
+#include "platform/content/content.hpp"
 
 #include <cmath>
 #include <functional>
@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/core/files.hpp"
+#include "platform/content/files.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/json_read.hpp"
+#include "platform/content/json_read.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/tiled_map.hpp"
+#include "platform/content/tiled_map.hpp"
 #include "platform/core/world.hpp"
 
 namespace sf {
@@ -292,57 +292,29 @@ Asset* ResolveAssetRef(const ContentNode& n, LoadContext& ctx) {
 
 // ---- Registry ------------------------------------------------------------------------------------
 
-TypeRegistry& TypeRegistry::Get() {
-    static TypeRegistry registry;
-    return registry;
-}
-
-void TypeRegistry::Add(TypeInfo info) { types_.push_back(std::make_unique<TypeInfo>(std::move(info))); }
-
-void TypeRegistry::Describe(TypeInfo& info) {
-    if (info.described) return;
-    info.described = true;
-    if (info.describe) info.describe(info);
+void TypeInfo::Complete() {
+    if (describe) describe(*this);
     // Fields and operations of registered bases come first, as a designer reads them.
-    for (const std::type_info* b : info.bases) {
-        const TypeInfo* base = Find(*b);
+    for (const std::type_info* b : bases) {
+        const TypeInfo* base = FindType(*b);
         if (!base) continue;
-        info.fields.insert(info.fields.begin(), base->fields.begin(), base->fields.end());
-        info.operations.insert(info.operations.begin(), base->operations.begin(), base->operations.end());
-        if (info.executionOrder == 0) info.executionOrder = base->executionOrder;
+        fields.insert(fields.begin(), base->fields.begin(), base->fields.end());
+        operations.insert(operations.begin(), base->operations.begin(), base->operations.end());
+        if (executionOrder == 0) executionOrder = base->executionOrder;
     }
 }
 
-const TypeInfo* TypeRegistry::Find(std::string_view name) {
-    for (auto& t : types_)
-        if (t->name == name) {
-            Describe(*t);
-            return t.get();
-        }
-    return nullptr;
+const TypeInfo* FindType(std::string_view name) {
+    return dynamic_cast<const TypeInfo*>(TypeRegistry::Get().Find(name));
 }
 
-const TypeInfo* TypeRegistry::Find(const std::type_info& type) {
-    for (auto& t : types_)
-        if (*t->type == type) {
-            Describe(*t);
-            return t.get();
-        }
-    return nullptr;
-}
-
-std::vector<const TypeInfo*> TypeRegistry::All() {
-    std::vector<const TypeInfo*> all;
-    for (auto& t : types_) {
-        Describe(*t);
-        all.push_back(t.get());
-    }
-    return all;
+const TypeInfo* FindType(const std::type_info& type) {
+    return dynamic_cast<const TypeInfo*>(TypeRegistry::Get().Find(type));
 }
 
 const std::string& RegisteredName(const std::type_info& t) {
     static const std::string unknown = "component of an unregistered type";
-    const TypeInfo* info = TypeRegistry::Get().Find(t);
+    const TypeInfo* info = FindType(t);
     return info ? info->name : unknown;
 }
 
@@ -363,7 +335,7 @@ bool IsOfType(const TypeInfo* concrete, const TypeInfo* wanted) {
     if (!concrete) return false;
     if (concrete == wanted) return true;
     for (const std::type_info* b : concrete->bases)
-        if (IsOfType(TypeRegistry::Get().Find(*b), wanted)) return true;
+        if (IsOfType(FindType(*b), wanted)) return true;
     return false;
 }
 
@@ -401,11 +373,11 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, BoundEvent& out) {
         BoundEvent::Binding binding;
         if (b.contains("component")) {
             std::string typeName = b["component"].is_string() ? b["component"].get<std::string>() : "";
-            const TypeInfo* wanted = TypeRegistry::Get().Find(typeName);
+            const TypeInfo* wanted = FindType(typeName);
             if (!wanted) ctx.Fail("no component type named '" + typeName + "'");
             Component* target = nullptr;
             for (auto& c : go->components())
-                if (IsOfType(TypeRegistry::Get().Find(typeid(*c)), wanted)) target = c.get();
+                if (IsOfType(FindType(typeid(*c)), wanted)) target = c.get();
             if (!target) ctx.Fail("the object '" + go->contentId() + "' has no " + typeName);
             binding.target = target;
             binding.operation = wanted->FindOperation(call);
@@ -633,7 +605,7 @@ Asset* ContentLibrary::GetAsset(const std::string& name, std::string* error) {
         const json& j = *doc;
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
             throw ContentError(rel + ": expected {\"type\": \"AssetType\", ...}");
-        const TypeInfo* info = TypeRegistry::Get().Find(j["type"].get<std::string>());
+        const TypeInfo* info = FindType(j["type"].get<std::string>());
         if (!info || !info->isAsset || !info->create)
             throw ContentError(rel + ": no value asset type named '" + j["type"].get<std::string>() + "'");
         std::unique_ptr<Object> obj = info->create();
@@ -751,7 +723,7 @@ struct ContentBuilder {
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                     ctx.Fail("component " + std::to_string(i) + " needs a \"type\"");
                 std::string type = c["type"].get<std::string>();
-                const TypeInfo* info = TypeRegistry::Get().Find(type);
+                const TypeInfo* info = FindType(type);
                 if (!info) ctx.Fail("unknown component type '" + type + "'");
                 if (info->isAsset || !info->create) ctx.Fail("'" + type + "' is not a component type that content can add");
                 std::unique_ptr<sf::Object> made = info->create();
@@ -894,7 +866,7 @@ bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<s
             go->transform().SetLocalScale(from.transform().localScale());
             for (auto& c : from.components_) {
                 if (!c->IsAlive() || dynamic_cast<const Transform*>(c.get())) continue;
-                const TypeInfo* info = TypeRegistry::Get().Find(typeid(*c));
+                const TypeInfo* info = FindType(typeid(*c));
                 if (!info || !info->create)
                     throw ContentError("its component of type " + std::string(typeid(*c).name()) + " is not registered");
                 auto* made = static_cast<Component*>(info->create().release());
