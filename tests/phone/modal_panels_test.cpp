@@ -92,9 +92,10 @@ TEST(ModalPanel, APressWhileAPanelIsOpenReachesNothingBelowIt) {
         ASSERT_TRUE(panel && panel->activeInHierarchy());
         GameObject* pressed = run.Find(c.pressed);
         ASSERT_NE(pressed, nullptr);
-        auto* probe = pressed->AddComponent<PressProbe>();
+        // Held by a liveness handle: a press the panel takes may open a level, which frees it.
+        Ref<PressProbe> probe = pressed->AddComponent<PressProbe>();
         int holds = 0;
-        if (auto* b = pressed->GetComponent<_Button>()) b->OnButtonDown.Add(nullptr, [&holds] { ++holds; });
+        if (auto* b = pressed->GetComponent<_Button>()) b->OnButtonDown.Add(probe.Get(), [&holds] { ++holds; });
         const bool settingsShown = run.Shown("settingsMenu/settingsPanel");
         const bool selectorShown = run.Shown("levelSelect/selectorPanel");
         run.Step();  // the probe starts
@@ -108,7 +109,7 @@ TEST(ModalPanel, APressWhileAPanelIsOpenReachesNothingBelowIt) {
         run.Steps(5);
         run.TapUp(c.pressed);
         run.Steps(3);
-        EXPECT_EQ(probe->downs, 0);
+        EXPECT_EQ(probe ? probe->downs : 0, 0);
         EXPECT_EQ(holds, 0);
         EXPECT_EQ(run.Shown(c.panel), !c.closes);
         // Nothing under the panel opened.
