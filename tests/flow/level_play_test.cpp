@@ -100,6 +100,7 @@ TEST_F(LevelPlayTest, AFallIntoAPitLosesTheRoundOnceAndRetryStartsTheSameLevel) 
     EXPECT_EQ(run.won, 0);
     EXPECT_TRUE(Active("losePanel"));
     EXPECT_FALSE(Active("winPanel"));
+    EXPECT_EQ(Label("loseReason"), "You fell into a pit.");
     ASSERT_EQ(run.analytics.events.size(), 2u);
     EXPECT_EQ(run.analytics.events[1],
               (RecordedProgression{ProgressionStatus::Complete, "Completed Level: 5", "Lost", true}));
@@ -112,6 +113,23 @@ TEST_F(LevelPlayTest, AFallIntoAPitLosesTheRoundOnceAndRetryStartsTheSameLevel) 
     EXPECT_FALSE(Active("losePanel"));
     EXPECT_EQ(Label("levelNumber"), "5");
     EXPECT_TRUE(Time::Held()) << "the new round waits for its tap";
+}
+
+// Spikes under a ceiling: the body put against them loses the round, and the lose panel says so.
+TEST_F(LevelPlayTest, SpikesLoseTheRoundAndThePanelSaysItWasTheSpikes) {
+    Open(8);  // Level 8 has spikes under a ceiling
+    Tap("tapSurface");
+    Steps(30);
+    GameObject* spikes = run.Find("level8/spikes0");
+    ASSERT_NE(spikes, nullptr);
+    for (int i = 0; i < 240 && run.lost == 0; ++i) {
+        PutBody(spikes->transform().position());
+        run.Step();
+    }
+    ASSERT_EQ(run.lost, 1);
+    Steps(10);
+    EXPECT_TRUE(Active("losePanel"));
+    EXPECT_EQ(Label("loseReason"), "Ouch! The spikes got you.");
 }
 
 TEST_F(LevelPlayTest, TheRestartButtonStartsTheLevelAgainMidRound) {

@@ -814,8 +814,9 @@ json Call(const char* target, const char* component, const char* call, A arg) {
     c["arg"] = arg;
     return c;
 }
-json Lose() {
-    return Trigger(json::array({Call("gameEvents", "GameEvents", "EndRound", false)}));
+// Loses the round, saying what ended it.
+json Lose(const char* reason) {
+    return Trigger(json::array({Call("gameEvents", "GameEvents", "LoseBy", reason)}));
 }
 
 json SpriteRenderer(const Sprite& s, bool flipX) {
@@ -913,7 +914,7 @@ void BuildSpikes(Reader& r, const Placed& p, const ClassDef& def) {
                                     {"center", {0, -2 / kPpm}},
                                     {"isTrigger", true}},
                                    SpriteRenderer(s, p.flipX),
-                                   Lose()});
+                                   Lose("spikes")});
     r.Add(std::move(o));
 }
 
@@ -932,7 +933,7 @@ void BuildKillZone(Reader& r, const Placed& p, const ClassDef&) {
                     {"size", {p.width / kPpm, p.height / kPpm}},
                     {"isTrigger", true}};
     }
-    o["components"] = json::array({collider, Lose()});
+    o["components"] = json::array({collider, Lose("pit")});
     r.Add(std::move(o));
 }
 

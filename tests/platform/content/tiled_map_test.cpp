@@ -243,8 +243,9 @@ TEST(TiledMap, PolygonsAndCirclesBecomeTheirOwnShapes) {
     const Json& zone = Child(prefab, "pit");
     EXPECT_EQ(zone["layer"], "Hazard");
     EXPECT_TRUE(Component(zone, "PolygonCollider")["isTrigger"]);
-    EXPECT_EQ(Component(zone, "CollisionHandler")["triggers"][0]["onTriggerEnter"][0]["call"],
-              "EndRound");
+    const Json lose = Component(zone, "CollisionHandler")["triggers"][0]["onTriggerEnter"][0];
+    EXPECT_EQ(lose["call"], "LoseBy");
+    EXPECT_EQ(lose["arg"], "pit");
 }
 
 TEST(TiledMap, EachClassMakesTheObjectsOfTheLevelScene) {
@@ -295,6 +296,7 @@ TEST(TiledMap, EachClassMakesTheObjectsOfTheLevelScene) {
     EXPECT_EQ(spike["rotation"], 180.0);
     EXPECT_EQ(Component(spike, "BoxCollider")["size"], Json::parse("[1.9, 0.3]"));
     EXPECT_EQ(Component(spike, "BoxCollider")["center"], Json::parse("[0, -0.02]"));
+    EXPECT_EQ(Component(spike, "CollisionHandler")["triggers"][0]["onTriggerEnter"][0]["arg"], "spikes");
 
     const Json& balloon = Child(prefab, "Decoration#13");  // an object without a name
     EXPECT_EQ(Component(balloon, "SpriteRenderer")["sprite"], "art/parallax/balloon.svg");
