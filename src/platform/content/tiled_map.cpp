@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/content/content.hpp"
+#include "platform/content/content_value_impl.hpp"
 #include "platform/content/json_read.hpp"
 
 namespace sf::tiled_map {
@@ -42,16 +43,6 @@ std::string Shown(const json& j) {
 }
 
 // ---- Shapes ------------------------------------------------------------------------------------
-
-enum Shape : unsigned {
-    kRectangle = 1u << 0,
-    kEllipse = 1u << 1,
-    kPoint = 1u << 2,
-    kPolygon = 1u << 3,
-    kPolyline = 1u << 4,
-    kTile = 1u << 5,
-    kText = 1u << 6,
-};
 
 const char* ShapeName(unsigned s) {
     switch (s) {
@@ -160,34 +151,31 @@ std::array<double, 2> Centre(const Placed& p) {
 
 // ---- Classes -------------------------------------------------------------------------------------
 
-struct Sprite {
-    const char* path;
-    double width, height;  // pixels
-};
-
-class Reader;
-struct ClassDef;
-using Build = void (*)(Reader&, const Placed&, const ClassDef&);
-
-struct ClassDef {
+// A registered class as the reader keeps it: its Tiled declaration and its builder.
+struct ClassEntry {
     ClassInfo info;
-    unsigned shapes;
-    Sprite sprite;       // drawn for a shape other than a tile (a tile draws its own image)
-    const char* colour;  // polygons and circles are flat shapes of this colour
-    Build build;
+    MapClass cls;
 };
 
-const std::vector<ClassDef>& Defs();
+std::vector<ClassEntry>& Registered() {
+    static std::vector<ClassEntry> classes;
+    return classes;
+}
 
-const ClassDef* FindDef(std::string_view name) {
-    for (const ClassDef& d : Defs())
-        if (d.info.name == name) return &d;
+std::string& BackgroundComponent() {
+    static std::string type;
+    return type;
+}
+
+const ClassEntry* FindClass(std::string_view name) {
+    for (const ClassEntry& c : Registered())
+        if (c.info.name == name) return &c;
     return nullptr;
 }
 
 std::string ClassNames() {
     std::string out;
-    for (const ClassDef& d : Defs()) out += (out.empty() ? "" : ", ") + d.info.name;
+    for (const ClassEntry& c : Registered()) out += (out.empty() ? "" : ", ") + c.info.name;
     return out;
 }
 
@@ -255,19 +243,10 @@ class Reader {
     }
 
     // Properties of an object: its own over its tile's over the class's defaults.
-    const json& Property(const Placed& p, const ClassDef& def, const std::string& name);
-    double Float(const Placed& p, const ClassDef& def, const std::string& name) {
-        return Property(p, def, name).get<double>();
-    }
-    std::int64_t Int(const Placed& p, const ClassDef& def, const std::string& name) {
-        return Property(p, def, name).get<std::int64_t>();
-    }
-    bool Bool(const Placed& p, const ClassDef& def, const std::string& name) {
-        return Property(p, def, name).get<bool>();
-    }
-    std::string Colour(const Placed& p, const ClassDef& def, const std::string& name);
+    const json& Property(const Placed& p, const ClassEntry& def, const std::string& name);
+    std::string Colour(const Placed& p, const ClassEntry& def, const std::string& name);
 
-    // Level objects.
+    // The level's objects.
     json Object(const Placed& p, const char* name);  // id, name and pose of the object's centre
     json& Add(json object) {
         children_.push_back(std::move(object));
@@ -278,9 +257,9 @@ class Reader {
     }
     // A polygon's points in metres, checked as the physics engine takes them.
     std::vector<std::array<double, 2>> PolygonMetres(const Placed& p);
-    Sprite SpriteOf(const Placed& p, const ClassDef& def) const {
-        if (p.tile) return {p.tile->image.c_str(), p.tile->width, p.tile->height};
-        return def.sprite;
+    Sprite SpriteOf(const Placed& p, const ClassEntry& def) const {
+        if (p.tile) return {p.tile->image, p.tile->width, p.tile->height};
+        return def.cls.sprite;
     }
     void NeedSize(const Placed& p) {
         if (!(p.width > 0) || !(p.height > 0))
@@ -292,22 +271,31 @@ class Reader {
             Fail(p, "rotation: it cannot be turned (it is turned " + json_read::Number(p.rotation) +
                         " degrees)");
     }
-    void Count(const Placed& p, const char* what) { counts_[what].push_back(p.id); }
 
   private:
     void Tilesets(const json& list);
     void Layers(const json& layers, double offsetX, double offsetY, const std::string& parent);
     void ObjectOf(const json& o, double offsetX, double offsetY, const std::string& layer);
     const Tileset* TilesetOf(std::int64_t gid) const;
-    void Properties(const Placed& p, const ClassDef& def);  // checks names and types
+    void Properties(const Placed& p, const ClassEntry& def);  // checks names and types
 
     const std::string& map_;
     const ReadJson& read_;
     std::vector<Tileset> tilesets_;
     json children_ = json::array();
     std::map<std::string, std::int64_t> ids_;                  // content id -> Tiled id
-    std::map<std::string, std::vector<std::int64_t>> counts_;  // one-per-level objects
+    std::map<std::string, std::vector<std::int64_t>> counts_;  // Tiled ids by class
 };
+
+}  // namespace
+
+struct MapObject::Inside {
+    Reader& reader;
+    const Placed& placed;
+    const ClassEntry& cls;
+};
+
+namespace {
 
 bool EndsWith(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -396,24 +384,21 @@ json Reader::Read(const json& map) {
     if (!layers || !layers->is_array()) Fail("'layers' must be a list of layers");
     Layers(*layers, 0, 0, "");
 
-    // how: what to do when there is none; null when a level may go without one.
-    auto one = [&](const char* what, const char* how) {
-        const auto& ids = counts_[what];
-        if (ids.empty() && how) Fail(std::string("the map has no ") + what + ": " + how);
+    // The classes a level has one of (or at most one of).
+    for (const ClassEntry& entry : Registered()) {
+        const MapClass& c = entry.cls;
+        if (!c.missing && !c.atMostOne) continue;
+        const auto& ids = counts_[c.name];
+        if (ids.empty() && c.missing) Fail("the map has no " + c.name + ": " + c.missing);
         if (ids.size() > 1) {
             std::string list;
             for (std::size_t i = 0; i < ids.size(); ++i)
                 list +=
                     (i == 0 ? "" : (i + 1 == ids.size() ? " and " : ", ")) + std::to_string(ids[i]);
-            Fail(std::string("the map has ") + std::to_string(ids.size()) + " " + what +
+            Fail("the map has " + std::to_string(ids.size()) + " " + c.name +
                  " objects (ids " + list + "): a level has one");
         }
-    };
-    one("Spawn", "place a Spawn (a point, or the body's tile) where the body starts");
-    one("Finish",
-        "place a Finish (the flag's tile) and set its levelId to the next level's number");
-    one("CameraBounds", "draw a CameraBounds rectangle: the area the camera's centre keeps inside");
-    one("Path", nullptr);
+    }
 
     std::string stem = map_.substr(map_.rfind('/') + 1);
     stem = stem.substr(0, stem.rfind('.'));
@@ -421,8 +406,8 @@ json Reader::Read(const json& map) {
         stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
     json root = {{"name", stem}};
     // An empty name names no set: the level scene decides.
-    if (!background.empty())
-        root["components"] = json::array({{{"type", "LevelBackground"}, {"set", background}}});
+    if (!background.empty() && !BackgroundComponent().empty())
+        root["components"] = json::array({{{"type", BackgroundComponent()}, {"set", background}}});
     root["children"] = std::move(children_);
     return json{{"object", std::move(root)}};
 }
@@ -630,18 +615,36 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
     if (p.cls.empty())
         Fail(p,
              "it has no class: set its Type (Class from Tiled 1.9 on) to one of " + ClassNames());
-    const ClassDef* def = FindDef(p.cls);
+    const ClassEntry* def = FindClass(p.cls);
     if (!def) Fail(p, "the class '" + p.cls + "' is not one the game knows (" + ClassNames() + ")");
-    if (!(def->shapes & p.shape)) {
+    if (!(def->cls.shapes & p.shape)) {
         std::string hint;
         if (p.shape == kPolyline) hint = ": a polyline encloses nothing, draw a polygon";
         Fail(p, std::string("it is ") + ShapeName(p.shape) + ", but a " + p.cls + " is " +
-                    ShapeList(def->shapes) + hint);
+                    ShapeList(def->cls.shapes) + hint);
     }
     if (p.name.find('/') != std::string::npos)
         Fail(p, "name: a name cannot hold '/' (the scene reads 'level3/" + p.name + "' as a path)");
     Properties(p, *def);
-    def->build(*this, p, *def);
+    counts_[def->info.name].push_back(p.id);
+    const MapObject::Inside inside{*this, p, *def};
+    def->cls.build(MapObject(inside));
+}
+
+// A colour as Tiled writes it (#AARRGGBB, or #RRGGBB) as the game reads it (#RRGGBB or
+// #RRGGBBAA); false when it is neither.
+bool GameColour(const std::string& c, std::string* out) {
+    const bool hex = c.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (c.empty() || c[0] != '#' || !hex) return false;
+    if (c.size() == 7) {
+        *out = c;
+        return true;
+    }
+    if (c.size() != 9) return false;
+    const std::string alpha = c.substr(1, 2);
+    const std::string rgb = "#" + c.substr(3);
+    *out = alpha == "ff" || alpha == "FF" ? rgb : rgb + alpha;
+    return true;
 }
 
 // ---- Properties ----------------------------------------------------------------------------------
@@ -666,7 +669,7 @@ const char* Article(PropertyType t) {
     return t == PropertyType::Int ? "an" : "a";
 }
 
-void Reader::Properties(const Placed& p, const ClassDef& def) {
+void Reader::Properties(const Placed& p, const ClassEntry& def) {
     auto check = [&](const json* list, const char* whose) {
         if (!list) return;
         if (!list->is_array())
@@ -701,7 +704,7 @@ void Reader::Properties(const Placed& p, const ClassDef& def) {
     if (p.tile) check(p.tile->properties, "its tile's");
 }
 
-const json& Reader::Property(const Placed& p, const ClassDef& def, const std::string& name) {
+const json& Reader::Property(const Placed& p, const ClassEntry& def, const std::string& name) {
     auto find = [&](const json* list) -> const json* {
         if (!list) return nullptr;
         for (const json& prop : *list)
@@ -722,22 +725,13 @@ const json& Reader::Property(const Placed& p, const ClassDef& def, const std::st
     Fail(p, "property '" + name + "' is not one of a " + p.cls + "'s");
 }
 
-std::string Reader::Colour(const Placed& p, const ClassDef& def, const std::string& name) {
+std::string Reader::Colour(const Placed& p, const ClassEntry& def, const std::string& name) {
     const std::string c = Property(p, def, name).get<std::string>();
-    auto hex = [](const std::string& s) {
-        return s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    };
-    // Tiled writes #AARRGGBB (or #RRGGBB); the game reads #RRGGBB or #RRGGBBAA.
-    if (c.size() == 7 && c[0] == '#' && hex(c)) return c;
-    if (c.size() == 9 && c[0] == '#' && hex(c)) {
-        std::string alpha = c.substr(1, 2);
-        std::string rgb = "#" + c.substr(3);
-        return alpha == "ff" || alpha == "FF" ? rgb : rgb + alpha;
-    }
+    if (std::string game; GameColour(c, &game)) return game;
     Fail(p, "property '" + name + "': expected a colour #AARRGGBB, found " + Shown(json(c)));
 }
 
-// ---- Level objects -------------------------------------------------------------------------------
+// ---- The level's objects ---------------------------------------------------------------------------
 
 json Reader::Object(const Placed& p, const char* name) {
     const std::string id = IdOf(p);
@@ -794,361 +788,6 @@ std::vector<std::array<double, 2>> Reader::PolygonMetres(const Placed& p) {
     return m;
 }
 
-json Points(const std::vector<std::array<double, 2>>& m) {
-    json pts = json::array();
-    for (auto& pt : m) pts.push_back({pt[0], pt[1]});
-    return pts;
-}
-
-json Trigger(json bindings) {
-    return {{"type", "CollisionHandler"},
-            {"triggers", json::array({{{"otherTransformTag", "Player"},
-                                       {"onTriggerEnter", std::move(bindings)}}})}};
-}
-json Call(const char* target, const char* component, const char* call) {
-    return {{"target", {{"ref", target}}}, {"component", component}, {"call", call}};
-}
-template <class A>
-json Call(const char* target, const char* component, const char* call, A arg) {
-    json c = Call(target, component, call);
-    c["arg"] = arg;
-    return c;
-}
-// Loses the round, saying what ended it.
-json Lose(const char* reason) {
-    return Trigger(json::array({Call("gameEvents", "GameEvents", "LoseBy", reason)}));
-}
-
-json SpriteRenderer(const Sprite& s, bool flipX) {
-    json r = {{"type", "SpriteRenderer"}, {"sprite", s.path}, {"pixelsPerUnit", kPixelsPerMetre}};
-    if (flipX) r["flipX"] = true;
-    return r;
-}
-
-// Scale that stretches a sprite to the object's box; none for its own size.
-void Stretch(json& o, const Placed& p, const Sprite& s) {
-    if (p.shape == kPoint) return;
-    const double sx = p.width / s.width, sy = p.height / s.height;
-    if (sx != 1 || sy != 1) o["scale"] = {sx, sy};
-}
-
-// Ground, Platform, Ceiling, Block, Wall: what the body stands on (tag and layer Ground).
-void BuildSolid(Reader& r, const Placed& p, const ClassDef& def, bool ground) {
-    json o = r.Object(p, def.info.name.c_str());
-    o["tag"] = "Ground";
-    o["layer"] = "Ground";
-    if (p.shape == kPolygon || p.shape == kEllipse) {
-        json shape;
-        json collider;
-        if (p.shape == kPolygon) {
-            const json pts = Points(r.PolygonMetres(p));
-            collider = {{"type", "PolygonCollider"}, {"points", pts}};
-            shape = {{"type", "ShapeRenderer"}, {"shape", "Polygon"}, {"points", pts}};
-        } else {
-            r.NeedSize(p);
-            if (p.width != p.height)
-                r.Fail(
-                    p,
-                    "it is an ellipse of " + json_read::Number(p.width) + " x " +
-                        json_read::Number(p.height) +
-                        " px; the physics engine takes circles: give it the same width and height");
-            const double radius = p.width / 2 / kPpm;
-            collider = {{"type", "SphereCollider"}, {"radius", radius}};
-            shape = {{"type", "ShapeRenderer"}, {"shape", "Circle"}, {"radius", radius}};
-        }
-        shape["color"] = ground ? r.Colour(p, def, "color") : def.colour;
-        if (ground) shape["orderInLayer"] = -1;
-        o["components"] = json::array({collider, shape});
-        r.Add(std::move(o));
-        return;
-    }
-    r.NeedSize(p);
-    if (ground) {
-        const json size = {p.width / kPpm, p.height / kPpm};
-        o["components"] = json::array({{{"type", "BoxCollider"}, {"size", size}},
-                                       {{"type", "ShapeRenderer"},
-                                        {"shape", "Box"},
-                                        {"size", size},
-                                        {"color", r.Colour(p, def, "color")},
-                                        {"orderInLayer", -1}}});
-        if (r.Bool(p, def, "top")) {
-            // The grass strip: the platform sprite along the top edge, inside the ground.
-            const Sprite grass = def.sprite;
-            o["children"] =
-                json::array({{{"id", o["id"].get<std::string>() + "Top"},
-                              {"name", "GroundTop"},
-                              {"position", {0, (p.height / 2 - grass.height / 2) / kPpm}},
-                              {"scale", {p.width / grass.width, 1}},
-                              {"components", json::array({SpriteRenderer(grass, false)})}}});
-        }
-        r.Add(std::move(o));
-        return;
-    }
-    const Sprite s = r.SpriteOf(p, def);
-    o["scale"] = {p.width / s.width, p.height / s.height};
-    o["components"] =
-        json::array({{{"type", "BoxCollider"}, {"size", {s.width / kPpm, s.height / kPpm}}},
-                     SpriteRenderer(s, p.flipX)});
-    r.Add(std::move(o));
-}
-
-void BuildGround(Reader& r, const Placed& p, const ClassDef& d) {
-    BuildSolid(r, p, d, true);
-}
-void BuildSprite(Reader& r, const Placed& p, const ClassDef& d) {
-    BuildSolid(r, p, d, false);
-}
-
-// Spikes: the sprite, with a trigger a little inside it (5 px in from each side, 2 px low) that
-// loses the round.
-void BuildSpikes(Reader& r, const Placed& p, const ClassDef& def) {
-    r.NeedSize(p);
-    json o = r.Object(p, "Spikes");
-    o["layer"] = "Hazard";
-    const Sprite s = r.SpriteOf(p, def);
-    if (s.width <= 10 || s.height <= 10)
-        r.Fail(p, "its image is too small for spikes (at least 11 x 11 px)");
-    o["scale"] = {p.width / s.width, p.height / s.height};
-    o["components"] = json::array({{{"type", "BoxCollider"},
-                                    {"size", {(s.width - 10) / kPpm, (s.height - 10) / kPpm}},
-                                    {"center", {0, -2 / kPpm}},
-                                    {"isTrigger", true}},
-                                   SpriteRenderer(s, p.flipX),
-                                   Lose("spikes")});
-    r.Add(std::move(o));
-}
-
-// KillZone: an unseen trigger that loses the round (the pit under the level).
-void BuildKillZone(Reader& r, const Placed& p, const ClassDef&) {
-    json o = r.Object(p, "KillZone");
-    o["layer"] = "Hazard";
-    json collider;
-    if (p.shape == kPolygon) {
-        collider = {{"type", "PolygonCollider"},
-                    {"points", Points(r.PolygonMetres(p))},
-                    {"isTrigger", true}};
-    } else {
-        r.NeedSize(p);
-        collider = {{"type", "BoxCollider"},
-                    {"size", {p.width / kPpm, p.height / kPpm}},
-                    {"isTrigger", true}};
-    }
-    o["components"] = json::array({collider, Lose("pit")});
-    r.Add(std::move(o));
-}
-
-void BuildCoin(Reader& r, const Placed& p, const ClassDef& def, bool wandering) {
-    json o = r.Object(p, "Coin");
-    o["tag"] = "Coin";
-    o["layer"] = "Collectable";
-    const Sprite s = r.SpriteOf(p, def);
-    if (p.shape != kPoint) {
-        r.NeedSize(p);
-        if (p.width / s.width != p.height / s.height)
-            r.Fail(p, "a coin is round: stretch it as much across as up (it is " +
-                          json_read::Number(p.width) + " x " + json_read::Number(p.height) +
-                          " px, its image " + json_read::Number(s.width) + " x " +
-                          json_read::Number(s.height) + ")");
-    }
-    Stretch(o, p, s);
-    json calls = json::array({Call("sfx", "SfxManager", "PlayOneShot", "coin"),
-                              Call("uiManager", "UiManager", "AddCollectible")});
-    if (wandering) calls.push_back(Call("uiManager", "UiManager", "AddXp"));
-    json behaviour = {{"type", "Collectable"}};
-    if (wandering)
-        behaviour = {{"type", "CollectableDynamic"},
-                     {"updatePathTimer", r.Float(p, def, "updatePathTimer")},
-                     {"maxDistance", r.Float(p, def, "maxDistance")},
-                     {"objectSpeed", r.Float(p, def, "objectSpeed")}};
-    o["components"] = json::array(
-        {{{"type", "SphereCollider"}, {"radius", s.width / 2 / kPpm}, {"isTrigger", true}},
-         SpriteRenderer(s, p.flipX),
-         Trigger(std::move(calls)),
-         behaviour});
-    r.Add(std::move(o));
-}
-void BuildStillCoin(Reader& r, const Placed& p, const ClassDef& d) {
-    BuildCoin(r, p, d, false);
-}
-void BuildWanderingCoin(Reader& r, const Placed& p, const ClassDef& d) {
-    BuildCoin(r, p, d, true);
-}
-
-// Finish: the flag's trigger; its EndGame stores levelId. The confetti comes 20 px above the flag.
-void BuildFinish(Reader& r, const Placed& p, const ClassDef& def) {
-    r.Count(p, "Finish");
-    const std::int64_t levelId = r.Int(p, def, "levelId");
-    if (levelId < INT32_MIN || levelId > INT32_MAX)
-        r.Fail(p, "property 'levelId': " + std::to_string(levelId) +
-                      " is beyond a 32-bit level number");
-    json o = r.Object(p, "Finish");
-    o["layer"] = "Finish";
-    const Sprite s = r.SpriteOf(p, def);
-    if (p.shape != kPoint) r.NeedSize(p);
-    Stretch(o, p, s);
-    o["components"] = json::array(
-        {{{"type", "BoxCollider"},
-          {"size", {s.width / kPpm, s.height / kPpm}},
-          {"isTrigger", true}},
-         SpriteRenderer(s, p.flipX),
-         Trigger(json::array({Call("sfx", "SfxManager", "PlayOneShot", "win")})),
-         {{"type", "EndGame"}, {"levelId", levelId}, {"confetiSpawnPos", {{"ref", "confetti"}}}}});
-    o["children"] = json::array({{{"id", "confetti"},
-                                  {"name", "ConfettiPoint"},
-                                  {"position", {0, (s.height / 2 + 20) / kPpm}}}});
-    r.Add(std::move(o));
-}
-
-void BuildSpawn(Reader& r, const Placed& p, const ClassDef&) {
-    r.Count(p, "Spawn");
-    json o = r.Object(p, "Spawn");
-    o["components"] = json::array({{{"type", "PlayerSpawner"}, {"player", {{"ref", "player"}}}}});
-    r.Add(std::move(o));
-}
-
-// CameraBounds: the area the camera's centre keeps inside, as the markers min (bottom-left) and
-// max (top-right) that the level manager reads as "levelN/min" and "levelN/max".
-void BuildCameraBounds(Reader& r, const Placed& p, const ClassDef&) {
-    r.Count(p, "CameraBounds");
-    r.NoTurn(p);
-    Placed corner = p;
-    corner.shape = kPoint;
-    corner.rotation = 0;
-    corner.name = "min";
-    corner.y = p.y + p.height;
-    json min = r.Object(corner, "CameraMin");
-    corner.name = "max";
-    corner.x = p.x + p.width;
-    corner.y = p.y;
-    json max = r.Object(corner, "CameraMax");
-    r.Add(std::move(min));
-    r.Add(std::move(max));
-}
-
-// Path: the way through the level a designer means, from the spawn to the finish, drawn as a
-// polyline. It is never drawn or touched in play: its points become the children "path.0",
-// "path.1", ... of the object "levelN/path" (named "path" unless the map names it), along which
-// the level meter's players measure their progress.
-void BuildPath(Reader& r, const Placed& p, const ClassDef&) {
-    r.Count(p, "Path");
-    r.NoTurn(p);
-    if (p.points.size() < 2)
-        r.Fail(p, "polyline: it has " + std::to_string(p.points.size()) +
-                      " point(s); a path needs at least 2, from the spawn to the finish");
-    Placed path = p;
-    if (path.name.empty()) path.name = "path";
-    json o = r.Object(path, "Path");
-    o["children"] = json::array();
-    for (std::size_t i = 0; i < p.points.size(); ++i) {
-        const auto& pt = p.points[i];
-        o["children"].push_back({{"id", path.name + "." + std::to_string(i)},
-                                 {"position", {MetresX(pt[0]), MetresY(pt[1])}}});
-    }
-    r.Add(std::move(o));
-}
-
-void BuildDecoration(Reader& r, const Placed& p, const ClassDef& def) {
-    r.NeedSize(p);
-    json o = r.Object(p, "Decoration");
-    const Sprite s = r.SpriteOf(p, def);
-    Stretch(o, p, s);
-    json sprite = SpriteRenderer(s, p.flipX);
-    sprite["orderInLayer"] = r.Int(p, def, "orderInLayer");
-    o["components"] = json::array({sprite});
-    r.Add(std::move(o));
-}
-
-// Hint: a text object shown in the world, centred in its box, as tall as its pixel size.
-void BuildHint(Reader& r, const Placed& p, const ClassDef&) {
-    const json& t = (*p.node)["text"];
-    if (!t.is_object()) r.Fail(p, "text: expected Tiled's text object, found " + Shown(t));
-    const json* words = Member(t, "text");
-    if (!words || !words->is_string() || words->get<std::string>().empty())
-        r.Fail(p, "text: the hint says nothing");
-    const json* pixels = Member(t, "pixelsize");
-    if (pixels && (!pixels->is_number_integer() || pixels->get<std::int64_t>() < 1 ||
-                   pixels->get<std::int64_t>() > 10000))
-        r.Fail(p, "text: pixelsize must be a whole number of pixels from 1 to 10000");
-    const double size = (pixels ? pixels->get<double>() : 16.0) / kPpm;
-    std::string colour = "#000000";  // Tiled draws text black unless told
-    if (const json* c = Member(t, "color")) {
-        const std::string s = c->is_string() ? c->get<std::string>() : "";
-        if (s.size() == 9 && s[0] == '#')
-            colour =
-                (s.substr(1, 2) == "ff" ? "#" + s.substr(3) : "#" + s.substr(3) + s.substr(1, 2));
-        else if (s.size() == 7 && s[0] == '#')
-            colour = s;
-        else
-            r.Fail(p, "text: color must be #AARRGGBB, not " + Shown(*c));
-    }
-    json o = r.Object(p, "Hint");
-    json label = {{"type", "TextLabel"}, {"text", *words}, {"size", size}, {"color", colour}};
-    if (const json* b = Member(t, "bold"); b && b->is_boolean() && b->get<bool>())
-        label["bold"] = true;
-    o["components"] = json::array({label});
-    r.Add(std::move(o));
-}
-
-PropertyInfo Prop(const char* name, PropertyType t, json value) {
-    return {name, t, std::move(value)};
-}
-
-const std::vector<ClassDef>& Defs() {
-    static const Sprite kPlatform{"art/platform.svg", 200, 40};
-    static const Sprite kWall{"art/wall.svg", 40, 200};
-    static const Sprite kNone{"", 1, 1};
-    static const std::vector<ClassDef> defs = {
-        {{"Ground",
-          {Prop("color", PropertyType::Color, "#ff935a34"), Prop("top", PropertyType::Bool, true)}},
-         kRectangle | kPolygon | kEllipse,
-         kPlatform,
-         "#935a34",
-         &BuildGround},
-        {{"Platform", {}},
-         kRectangle | kTile | kPolygon | kEllipse,
-         kPlatform,
-         "#8ac926",
-         &BuildSprite},
-        {{"Ceiling", {}},
-         kRectangle | kTile | kPolygon | kEllipse,
-         kPlatform,
-         "#8ac926",
-         &BuildSprite},
-        {{"Block", {}}, kRectangle | kTile | kPolygon | kEllipse, kWall, "#8d99ae", &BuildSprite},
-        {{"Wall", {}}, kRectangle | kTile | kPolygon | kEllipse, kWall, "#8d99ae", &BuildSprite},
-        {{"Spikes", {}}, kRectangle | kTile, {"art/spikes.svg", 200, 40}, "", &BuildSpikes},
-        {{"KillZone", {}}, kRectangle | kPolygon, kNone, "", &BuildKillZone},
-        {{"Coin", {}},
-         kTile | kPoint | kRectangle | kEllipse,
-         {"art/coin.svg", 64, 64},
-         "",
-         &BuildStillCoin},
-        {{"WanderingCoin",
-          {Prop("updatePathTimer", PropertyType::Float, 1.5),
-           Prop("maxDistance", PropertyType::Float, 1.5),
-           Prop("objectSpeed", PropertyType::Float, 1.2)}},
-         kTile | kPoint | kRectangle | kEllipse,
-         {"art/coin.svg", 64, 64},
-         "",
-         &BuildWanderingCoin},
-        {{"Finish", {Prop("levelId", PropertyType::Int, nullptr)}},
-         kTile | kRectangle | kPoint,
-         {"art/finish.svg", 120, 200},
-         "",
-         &BuildFinish},
-        {{"Spawn", {}}, kPoint | kTile, kNone, "", &BuildSpawn},
-        {{"CameraBounds", {}}, kRectangle, kNone, "", &BuildCameraBounds},
-        {{"Decoration", {Prop("orderInLayer", PropertyType::Int, 0)}},
-         kTile,
-         kNone,
-         "",
-         &BuildDecoration},
-        {{"Hint", {}}, kText, kNone, "", &BuildHint},
-        {{"Path", {}}, kPolyline, kNone, "", &BuildPath},
-    };
-    return defs;
-}
-
 }  // namespace
 
 bool IsMapPath(std::string_view path) { return EndsWith(path, ".tmj"); }
@@ -1170,13 +809,115 @@ const char* TypeName(PropertyType type) {
 }
 
 const std::vector<ClassInfo>& Classes() {
-    static const std::vector<ClassInfo> classes = [] {
-        std::vector<ClassInfo> out;
-        for (const ClassDef& d : Defs()) out.push_back(d.info);
-        return out;
-    }();
+    // Worked out again only when a class registered since (at start-up).
+    static std::vector<ClassInfo> classes;
+    if (classes.size() != Registered().size()) {
+        classes.clear();
+        for (const ClassEntry& c : Registered()) classes.push_back(c.info);
+    }
     return classes;
 }
+
+bool RegisterMapClass(MapClass cls) {
+    ClassEntry entry;
+    entry.info.name = cls.name;
+    for (const MapProperty& p : cls.properties)
+        entry.info.properties.push_back({p.name, p.type, p.defaultValue.impl().json});
+    entry.cls = std::move(cls);
+    auto& all = Registered();
+    auto at = std::find_if(all.begin(), all.end(),
+                           [&](const ClassEntry& c) { return c.cls.order > entry.cls.order; });
+    all.insert(at, std::move(entry));
+    return true;
+}
+
+bool SetBackgroundComponent(std::string type) {
+    BackgroundComponent() = std::move(type);
+    return true;
+}
+
+std::array<double, 2> Metres(double x, double y) { return {MetresX(x), MetresY(y)}; }
+
+// ---- What a map class's builder sees -------------------------------------------------------------
+
+const std::string& MapObject::name() const { return inside_.placed.name; }
+std::string MapObject::LevelObjectId() const { return inside_.reader.IdOf(inside_.placed); }
+std::string NumberText(double number) { return json_read::Number(number); }
+Shape MapObject::shape() const { return static_cast<Shape>(inside_.placed.shape); }
+double MapObject::width() const { return inside_.placed.width; }
+double MapObject::height() const { return inside_.placed.height; }
+bool MapObject::flipX() const { return inside_.placed.flipX; }
+double MapObject::x() const { return inside_.placed.x; }
+double MapObject::y() const { return inside_.placed.y; }
+const std::vector<std::array<double, 2>>& MapObject::points() const { return inside_.placed.points; }
+Sprite MapObject::Image() const { return inside_.reader.SpriteOf(inside_.placed, inside_.cls); }
+
+double MapObject::Float(const std::string& name) const {
+    return inside_.reader.Property(inside_.placed, inside_.cls, name).get<double>();
+}
+std::int64_t MapObject::Int(const std::string& name) const {
+    return inside_.reader.Property(inside_.placed, inside_.cls, name).get<std::int64_t>();
+}
+bool MapObject::Bool(const std::string& name) const {
+    return inside_.reader.Property(inside_.placed, inside_.cls, name).get<bool>();
+}
+std::string MapObject::Colour(const std::string& name) const {
+    return inside_.reader.Colour(inside_.placed, inside_.cls, name);
+}
+
+MapText MapObject::Text() const {
+    const json& t = (*inside_.placed.node)["text"];
+    if (!t.is_object()) Fail("text: expected Tiled's text object, found " + Shown(t));
+    MapText out;
+    if (const json* words = Member(t, "text"); words && words->is_string()) out.words = *words;
+    if (const json* pixels = Member(t, "pixelsize")) {
+        out.hasPixelSize = true;
+        out.pixelSizeIsWhole = pixels->is_number_integer();
+        if (out.pixelSizeIsWhole) out.pixelSize = pixels->get<std::int64_t>();
+    }
+    if (const json* c = Member(t, "color")) {
+        const std::string s = c->is_string() ? c->get<std::string>() : "";
+        out.colourIsValid = GameColour(s, &out.colour);
+        out.colourAsWritten = Shown(*c);
+    }
+    if (const json* b = Member(t, "bold"); b && b->is_boolean() && b->get<bool>()) out.bold = true;
+    return out;
+}
+
+void MapObject::Fail(const std::string& what) const { inside_.reader.Fail(inside_.placed, what); }
+void MapObject::NeedSize() const { inside_.reader.NeedSize(inside_.placed); }
+void MapObject::NoTurn() const { inside_.reader.NoTurn(inside_.placed); }
+std::vector<std::array<double, 2>> MapObject::PolygonMetres() const {
+    return inside_.reader.PolygonMetres(inside_.placed);
+}
+
+ContentValue MapObject::LevelObject(const char* objectName, const std::string& id) const {
+    ContentValue o;
+    if (id.empty()) {
+        o.impl().json = inside_.reader.Object(inside_.placed, objectName);
+    } else {
+        Placed named = inside_.placed;
+        named.name = id;
+        o.impl().json = inside_.reader.Object(named, objectName);
+    }
+    return o;
+}
+
+ContentValue MapObject::LevelObjectAt(const std::string& id, const char* objectName, double x,
+                                      double y) const {
+    Placed at = inside_.placed;
+    at.shape = kPoint;
+    at.rotation = 0;
+    at.upsideDown = false;
+    at.name = id;
+    at.x = x;
+    at.y = y;
+    ContentValue o;
+    o.impl().json = inside_.reader.Object(at, objectName);
+    return o;
+}
+
+void MapObject::Add(ContentValue object) const { inside_.reader.Add(std::move(object.impl().json)); }
 
 bool ToPrefab(const Json& map, const std::string& mapPath, const ReadJson& read, Json& prefab,
               std::string* error) {

@@ -33,7 +33,7 @@ float ParticleEmitter::Next01() {
 
 void ParticleEmitter::SetUp() {
     const int capacity = std::max(1, maxParticles > 0 ? maxParticles : burstCount);
-    _particles.assign(static_cast<std::size_t>(capacity), Particle{});
+    _particles.assign(static_cast<std::size_t>(capacity), ParticleState{});
     _alive = 0;
     gNextSeed = gNextSeed * 1664525u + 1013904223u;
     _rng = gNextSeed | 1u;
@@ -63,7 +63,7 @@ void ParticleEmitter::Emit(int count) {
                     _particles[slot].age / _particles[slot].life)
                     slot = k;
         }
-        Particle& p = _particles[slot];
+        ParticleState& p = _particles[slot];
         const float angle = (direction + turn + (Next01() - 0.5f) * spread) * kDegToRad;
         const float v = speed * (1.f + (Next01() * 2.f - 1.f) * speedVariation);
         p.position = origin;
@@ -81,7 +81,7 @@ void ParticleEmitter::LateUpdate() {
     const float dt = Time::DeltaTime();
     if (dt <= 0 || _alive == 0) return;
     for (std::size_t i = 0; i < _alive;) {
-        Particle& p = _particles[i];
+        ParticleState& p = _particles[i];
         p.age += dt;
         if (p.age >= p.life) {
             p = _particles[--_alive];  // order among particles does not matter
@@ -104,7 +104,7 @@ void ParticleEmitter::LoadResources(Renderer& r) {
 
 void ParticleEmitter::Draw(DrawContext& ctx) {
     for (std::size_t i = 0; i < _alive; ++i) {
-        const Particle& p = _particles[i];
+        const ParticleState& p = _particles[i];
         const float t = Clamp01(p.age / p.life);
         const Color c = Multiply(p.tint, LerpColor(startColor, endColor, t));
         const float size = (startSize + (endSize - startSize) * t) * ctx.pixelsPerUnit;

@@ -47,16 +47,16 @@ class ParticleEmitter : public Drawable {
     void LoadResources(Renderer& r) override;
     Bounds WorldBounds() const override;
 
-    struct Particle {
+    struct ParticleState {
         Vector3 position, velocity;
         Color tint;
         float age = 0, life = 1;
     };
-    const Particle& ParticleAt(int i) const { return _particles[static_cast<std::size_t>(i)]; }
+    const ParticleState& ParticleAt(int i) const { return _particles[static_cast<std::size_t>(i)]; }
 
   private:
     float Next01();
-    std::vector<Particle> _particles;
+    std::vector<ParticleState> _particles;
     std::size_t _alive = 0;
     std::uint32_t _rng = 0;
     TextureId _texture = kNoTexture;

@@ -1,6 +1,6 @@
 #pragma once
-// The game's small persistent memory: a few integers by name (the saved level under "Level",
-// the settings) that outlive the process.
+// The game's small persistent memory: a few integers by name (the saved level, the settings)
+// that outlive the process.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
