@@ -120,9 +120,9 @@ struct MapProperty {
 struct MapClass {
     int order = 0;  // classes are listed (in messages and in the Tiled project) in this order
     std::string name;
-    std::vector<MapProperty> properties;
+    std::vector<MapProperty> properties{};
     unsigned shapes = 0;  // the Shape bits an object of it may be
-    Sprite sprite;        // drawn for a shape other than a tile (a tile draws its own image)
+    Sprite sprite{};      // drawn for a shape other than a tile (a tile draws its own image)
     // A level has exactly one (`missing` says what to do when there is none), or at most one
     // (`atMostOne`, `missing` null).
     const char* missing = nullptr;
