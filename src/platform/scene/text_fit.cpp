@@ -1,7 +1,6 @@
 #include "platform/scene/text_fit.hpp"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace sf {
 

@@ -3,6 +3,7 @@
 // the font is made smaller, step by step, until every line is as narrow as the box and the
 // lines together as low as it. A word is never broken; at the smallest size allowed the text
 // is laid out as well as it goes there.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
