@@ -62,7 +62,9 @@ public:
         const Vector3 p = body->position();
         const float angle = body->rotation().PlanarAngle();
         if (hasLast_) {
-            distance += std::hypot(p.x - last_.x, p.y - last_.y);
+            // Squares of floats are exact in double: the same sum on every processor (hypot is not).
+            const double dx = p.x - last_.x, dy = p.y - last_.y;
+            distance += std::sqrt(dx * dx + dy * dy);
             turned += std::fabs(std::remainder(angle - lastAngle_, 360.f));
             if (dt > 0) {
                 // Falling faster than 1 m/s, then rising faster than 1 m/s: one rise.

@@ -112,7 +112,7 @@ void PlayerSpawner::Update() {
     const Vector3 axis = Cross(from, to);
     const float d = Clamp(Dot(from, to), -1.f, 1.f);
     if (axis.Length() > 1e-6f) {
-        player->SetRotation(Quaternion::AngleAxis(std::acos(d) * kRadToDeg, axis) * player->rotation());
+        player->SetRotation(Quaternion::AngleAxis(Acos(d) * kRadToDeg, axis) * player->rotation());
     } else if (d < 0) {
         player->SetRotation(Quaternion::AngleAxis(180, player->up()) * player->rotation());
     }

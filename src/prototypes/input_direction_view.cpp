@@ -20,7 +20,7 @@ void InputDirectionView::Show(Vector3 dir) {
     const float length = flat.Length();
     if (marker) marker->SetLocalPosition({flat.x * radius, flat.y * radius, marker->localPosition().z});
     if (arrow) {
-        const float angle = length > 1e-5f ? std::atan2(flat.y, flat.x) * kRadToDeg : 0.f;
+        const float angle = length > 1e-5f ? Atan2(flat.y, flat.x) * kRadToDeg : 0.f;
         arrow->SetLocalRotation(Quaternion::AngleAxis(angle, {0, 0, 1}));
         const Vector3 s = arrow->localScale();
         arrow->SetLocalScale({length * radius, s.y, s.z});

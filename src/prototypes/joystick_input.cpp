@@ -19,9 +19,9 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, PlayerInput::InputType&
 
 float JoystickInput::YawDegrees(Quaternion rotation) {
     const Vector3 f = rotation * Vector3{0, 0, 1};
-    if (f.x * f.x + f.z * f.z > 1e-12f) return std::atan2(f.x, f.z) * kRadToDeg;
+    if (f.x * f.x + f.z * f.z > 1e-12f) return Atan2(f.x, f.z) * kRadToDeg;
     const Vector3 r = rotation * Vector3{1, 0, 0};
-    return std::atan2(-r.z, r.x) * kRadToDeg;
+    return Atan2(-r.z, r.x) * kRadToDeg;
 }
 
 void JoystickInput::Start() {

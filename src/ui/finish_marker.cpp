@@ -37,7 +37,7 @@ void FinishMarker::LateUpdate() {
     const float halfW = std::max(1.f, cx - margin), halfH = std::max(1.f, cy - margin);
     const float t = std::min(std::abs(dx) > 0 ? halfW / std::abs(dx) : 1e9f, std::abs(dy) > 0 ? halfH / std::abs(dy) : 1e9f);
     marker->transform().SetPosition({cx + dx * t, cy + dy * t, 0});
-    marker->transform().SetRotation(Quaternion::AngleAxis(std::atan2(dy, dx) * kRadToDeg, {0, 0, 1}));
+    marker->transform().SetRotation(Quaternion::AngleAxis(Atan2(dy, dx) * kRadToDeg, {0, 0, 1}));
 }
 
 SF_REGISTER(FinishMarker) {

@@ -45,6 +45,12 @@ constexpr Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; 
 constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
 
+// atan2 and acos in radians that give the same bits on every processor the game runs on: the C
+// library's atan2f and acosf differ between x86-64 and arm64 in the last bit of a few inputs in a
+// thousand, and the body's angle is read through atan2 every time its pose is handed to physics.
+float Atan2(float y, float x);
+float Acos(float x);
+
 constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
 constexpr float kRadToDeg = 180.f / 3.14159265358979323846f;
 
@@ -85,7 +91,7 @@ struct Quaternion {
     // in the x-y plane. Used by the 2D physics and the renderer.
     float PlanarAngle() const {
         Vector3 r = *this * Vector3{1, 0, 0};
-        return std::atan2(r.y, r.x) * kRadToDeg;
+        return Atan2(r.y, r.x) * kRadToDeg;
     }
     constexpr bool operator==(const Quaternion&) const = default;
 };
