@@ -1,5 +1,7 @@
 #include "game_app.hpp"
 
+#include "build_id.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -230,6 +232,14 @@ private:
             Log::Error(error);
             return false;
         }
+        // Physics parts between processors (docs/architecture.md, "Determinism"): a recording
+        // from another one is played as input, not as the same round.
+        const RecordingOrigin& from = script_.origin();
+        if (!from.processor.empty() && from.processor != ThisProcessor())
+            Log::Warning("--input: " + o_.input.string() + " was recorded on " + from.processor + " (" +
+                         (from.build.empty() ? "build not named" : from.build) + "); on " + ThisProcessor() +
+                         " the same input may play a different round");
+        recorder_.origin.build = SF_BUILD_ID;
         for (const auto& [file, flag] :
              {std::pair{o_.record, "--record"}, std::pair{fs::path(o_.summary), "--summary"}}) {
             if (file.empty() || file == "-") continue;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -90,6 +91,30 @@ TEST_F(AppTest, ABadInputScriptIsRefusedNamingTheEvent) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.output.find("event 0"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Q7"), std::string::npos) << r.output;
+}
+
+// A recording names the processor and the build that made it; replayed on another processor, the
+// game says the round may part from it, and still plays it.
+TEST_F(AppTest, ARecordingNamesItsProcessorAndBuildAndAReplayFromAnotherProcessorSaysSo) {
+    fs::create_directories(save);
+    const fs::path recorded = save / "recorded.json";
+    std::ofstream(save / "input.json") << R"({"events": [{"frame": 2, "key": "D", "down": true}]})";
+    GameRun r = RunGame(Common() + " --frames 5 --input " + (save / "input.json").string() + " --record " + recorded.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(recorded);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto by = text.find("\"recordedBy\"");
+    ASSERT_NE(by, std::string::npos) << text;
+    const auto build = text.find("\"build\": \"", by);
+    ASSERT_NE(build, std::string::npos) << text;
+    EXPECT_NE(text[build + 10], '"') << "the build is named: " << text;
+    EXPECT_EQ(r.output.find("was recorded on"), std::string::npos) << r.output;
+
+    std::ofstream(save / "other.json") << R"({"recordedBy": {"processor": "z80", "build": "b1"},
+        "events": [{"frame": 2, "key": "D", "down": true}]})";
+    GameRun other = RunGame(Common() + " --frames 5 --input " + (save / "other.json").string());
+    EXPECT_EQ(other.exitCode, 0) << other.output;
+    EXPECT_NE(other.output.find("was recorded on z80 (b1)"), std::string::npos) << other.output;
 }
 
 // A round replayed from a recorded route, traced: a line for every frame that shows the body, the

@@ -22,6 +22,18 @@ bool ScriptedInput::Parse(std::string_view text, const std::string& name, std::s
         *error = name + ": expected {\"events\": [...]}";
         return false;
     }
+    RecordingOrigin origin;
+    if (j.contains("recordedBy")) {
+        const json& by = j["recordedBy"];
+        const bool good = by.is_object() && (!by.contains("processor") || by["processor"].is_string()) &&
+                          (!by.contains("build") || by["build"].is_string());
+        if (!good) {
+            *error = name + ": \"recordedBy\" must be {\"processor\": \"...\", \"build\": \"...\"}";
+            return false;
+        }
+        origin.processor = by.value("processor", "");
+        origin.build = by.value("build", "");
+    }
     std::vector<ScriptedEvent> events;
     const json& list = j["events"];
     events.reserve(list.size());
@@ -79,6 +91,7 @@ bool ScriptedInput::Parse(std::string_view text, const std::string& name, std::s
     }
     std::stable_sort(events.begin(), events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
     events_ = std::move(events);
+    origin_ = std::move(origin);
     next_ = 0;
     return true;
 }
@@ -121,7 +134,8 @@ bool InputRecorder::Save(const std::filesystem::path& file, std::string* error) 
         events.push_back(e);
     }
     std::ofstream out(file);
-    out << json{{"events", events}}.dump(1) << "\n";
+    out << json{{"recordedBy", {{"processor", origin.processor}, {"build", origin.build}}}, {"events", events}}.dump(1)
+        << "\n";
     out.close();  // a full disk shows only when the buffer is written out
     if (!out) {
         *error = file.string() + ": cannot write the recorded input";

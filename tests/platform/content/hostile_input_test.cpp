@@ -287,7 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "both"},
         BadText{"Empty", "", "empty"},
         BadText{"Truncated", R"({"events": [{"frame": 1, )", "ends too early"},
-        BadText{"NotAList", R"({"events": 3})", "expected {\"events\""}),
+        BadText{"NotAList", R"({"events": 3})", "expected {\"events\""},
+        BadText{"OriginNotAnObject", R"({"recordedBy": "arm64", "events": []})", "\"recordedBy\" must be"},
+        BadText{"OriginProcessorNotText", R"({"recordedBy": {"processor": 64}, "events": []})", "\"recordedBy\" must be"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileScriptOk, TheLargestFrameAndPointerLoad) {
@@ -297,6 +299,27 @@ TEST(HostileScriptOk, TheLargestFrameAndPointerLoad) {
                              "input.json", &error))
         << error;
     EXPECT_EQ(script.size(), 1u);
+}
+
+// A recording names the processor and the build that made it, and reads back with them, so a
+// replay on another processor can say so.
+TEST(RecordedInput, NamesTheProcessorAndBuildThatRecordedIt) {
+    InputRecorder recorder;
+    recorder.origin.build = "abc123 GNU 12";
+    recorder.Record(5, {InputEvent::Type::KeyDown, Key::D}, 100, 100);
+    const fs::path file = fs::temp_directory_path() / ("springfoot-record-" + std::to_string(::getpid()) + ".json");
+    std::string error;
+    ASSERT_TRUE(recorder.Save(file, &error)) << error;
+    ScriptedInput script;
+    ASSERT_TRUE(script.Load(file, &error)) << error;
+    fs::remove(file);
+    EXPECT_EQ(script.size(), 1u);
+    EXPECT_EQ(script.origin().processor, ThisProcessor());
+    EXPECT_NE(std::string(ThisProcessor()), "unknown");
+    EXPECT_EQ(script.origin().build, "abc123 GNU 12");
+
+    ASSERT_TRUE(script.Parse(R"({"events": []})", "old.json", &error)) << error;  // from before recordings said
+    EXPECT_EQ(script.origin().processor, "");
 }
 
 }  // namespace
