@@ -343,6 +343,7 @@ bool RegisterType(const char* name, void (*describe)(TypeBuilder<T>&)) {
     info->type = &typeid(T);
     info->isAsset = std::is_base_of_v<Asset, T>;
     info->frameHooks = FrameHooksOf<T>();
+    info->contactHooks = ContactHooksOf<T>();
     if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::unique_ptr<Object>(new T()); };
     info->describe = [describe](TypeInfo& i) {
         TypeBuilder<T> b(i);

@@ -18,6 +18,12 @@ enum FrameHook : std::uint8_t {
     kEveryFrameHook = 15,
 };
 
+// The contact hooks a component type declares, one bit for each kind of contact event in the
+// order the physics world reports them (trigger enter, stay, exit; collision begin, stay, end),
+// the standard family's in bits 0-5 and the 2D family's in bits 6-11.
+using ContactHooks = std::uint16_t;
+inline constexpr ContactHooks kEveryContactHook = 0x0fff;
+
 class GameObject;
 class Transform;
 class Collider;
@@ -97,6 +103,9 @@ public:
     // The frame hooks this component's type declares (FrameHook bits); every hook for types the
     // registry does not know. The world calls a hook only on components that declare it.
     std::uint8_t FrameHooks() const { return hooks_; }
+    // The contact hooks this component's type declares (every one for types the registry does
+    // not know); the physics scene calls only those.
+    ContactHooks ContactHooksDeclared() const { return contactHooks_; }
 
 private:
     friend class World;
@@ -109,6 +118,7 @@ private:
     std::uint32_t routineEpoch_ = 0;
     int executionOrder_ = 0;
     std::uint8_t hooks_ = kEveryFrameHook;
+    ContactHooks contactHooks_ = kEveryContactHook;
     bool setUp_ = false;
     bool started_ = false;
     bool enabledNotified_ = false;
@@ -137,6 +147,32 @@ constexpr std::uint8_t FrameHooksOf() {
         if constexpr (!std::is_same_v<decltype(&T::Update), Empty>) hooks |= kUpdateHook;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Empty>) hooks |= kLateUpdateHook;
         if constexpr (!std::is_same_v<decltype(&T::DrawGui), Empty>) hooks |= kDrawGuiHook;
+        return hooks;
+    }
+}
+
+// The contact hooks type T declares itself or takes from a base below Component, as
+// FrameHooksOf does for the frame hooks.
+template <class T>
+constexpr ContactHooks ContactHooksOf() {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return 0;
+    } else {
+        using OnCollider = void (Component::*)(Collider&);
+        using OnCollision = void (Component::*)(const Collision&);
+        ContactHooks hooks = 0;
+        if constexpr (!std::is_same_v<decltype(&T::TriggerEntered), OnCollider>) hooks |= 1u << 0;
+        if constexpr (!std::is_same_v<decltype(&T::TriggerStays), OnCollider>) hooks |= 1u << 1;
+        if constexpr (!std::is_same_v<decltype(&T::TriggerLeft), OnCollider>) hooks |= 1u << 2;
+        if constexpr (!std::is_same_v<decltype(&T::CollisionBegins), OnCollision>) hooks |= 1u << 3;
+        if constexpr (!std::is_same_v<decltype(&T::CollisionStays), OnCollision>) hooks |= 1u << 4;
+        if constexpr (!std::is_same_v<decltype(&T::CollisionEnds), OnCollision>) hooks |= 1u << 5;
+        if constexpr (!std::is_same_v<decltype(&T::TriggerEntered2D), OnCollider>) hooks |= 1u << 6;
+        if constexpr (!std::is_same_v<decltype(&T::TriggerStays2D), OnCollider>) hooks |= 1u << 7;
+        if constexpr (!std::is_same_v<decltype(&T::TriggerLeft2D), OnCollider>) hooks |= 1u << 8;
+        if constexpr (!std::is_same_v<decltype(&T::CollisionBegins2D), OnCollision>) hooks |= 1u << 9;
+        if constexpr (!std::is_same_v<decltype(&T::CollisionStays2D), OnCollision>) hooks |= 1u << 10;
+        if constexpr (!std::is_same_v<decltype(&T::CollisionEnds2D), OnCollision>) hooks |= 1u << 11;
         return hooks;
     }
 }

@@ -25,6 +25,7 @@ struct RegisteredType {
     std::function<std::unique_ptr<Object>()> create;  // empty for abstract types
     int executionOrder = 0;  // lower runs earlier
     std::uint8_t frameHooks = kEveryFrameHook;  // components: the FrameHook bits it declares
+    ContactHooks contactHooks = kEveryContactHook;  // components: the contact hooks it declares
 
 protected:
     friend class TypeRegistry;

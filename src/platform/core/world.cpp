@@ -28,6 +28,7 @@ void World::Enlist(Component* c) {
     // Stable within an execution order: a new component goes after every one of its order.
     components_.insert(std::upper_bound(components_.begin(), components_.end(), c, RunsBefore), c);
     c->hooks_ = c->type_ ? c->type_->frameHooks : std::uint8_t{kEveryFrameHook};
+    c->contactHooks_ = c->type_ ? c->type_->contactHooks : kEveryContactHook;
     for (FrameHook hook : {kFixedUpdateHook, kUpdateHook, kLateUpdateHook, kDrawGuiHook}) {
         if (!(c->hooks_ & hook)) continue;
         std::vector<Component*>& list = hooked_[HookList(hook)];

@@ -392,9 +392,19 @@ void PhysicsScene::Deliver(const ContactEvent& e, Collider& self, Collider& othe
         col = sys && sys->reuseCollisionCallbacks ? &collision_ : &local;
     }
 
+    // Only components whose type declares this event's hook hear it; an object with none of
+    // them is passed over before anything is filled in for it.
+    const ContactHooks hook = static_cast<ContactHooks>(1u << ((flat ? 6 : 0) + static_cast<int>(e.kind)));
+    auto listens = [hook](const GameObject& target) {
+        for (const auto& comp : target.components())
+            if ((comp->ContactHooksDeclared() & hook) && comp->IsAlive()) return true;
+        return false;
+    };
+
     for (GameObject* target : targets) {
         if (!target) continue;
         if (!IsAlive(&other) || !IsAlive(&self)) return;
+        if (!listens(*target)) continue;
         if (col) {
             // Refilled for every receiver: a hook may have changed a reused object.
             col->collider = &other;
@@ -412,7 +422,7 @@ void PhysicsScene::Deliver(const ContactEvent& e, Collider& self, Collider& othe
             col->relativeVelocity = (mine ? mine->Velocity() : Vector3{}) - (theirs ? theirs->Velocity() : Vector3{});
         }
         ForEachComponent(*target, [&](Component& comp) {
-            if (!IsAlive(&other)) return;
+            if (!IsAlive(&other) || !(comp.ContactHooksDeclared() & hook)) return;
             switch (e.kind) {
                 case ContactEventKind::TriggerEnter: flat ? comp.TriggerEntered2D(other) : comp.TriggerEntered(other); break;
                 case ContactEventKind::TriggerStay: flat ? comp.TriggerStays2D(other) : comp.TriggerStays(other); break;
