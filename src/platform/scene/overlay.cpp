@@ -16,11 +16,16 @@ struct StoredLine {
     Color colour;
 };
 
+// Two sets of lines: the pass being built writes one while the other holds the last finished
+// pass; finishing a pass swaps them, so no line is copied.
 struct Pass {
     Gui* gui = nullptr;
     bool open = false;
-    std::array<StoredLine, Overlay::kMaxLines> building{}, shown{};
-    std::size_t buildingCount = 0, shownCount = 0;
+    std::array<std::array<StoredLine, Overlay::kMaxLines>, 2> lines{};
+    std::size_t counts[2] = {0, 0};
+    int shownSet = 0;
+    std::array<StoredLine, Overlay::kMaxLines>& Building() { return lines[1 - shownSet]; }
+    std::size_t& BuildingCount() { return counts[1 - shownSet]; }
 };
 
 Pass& State() {
@@ -34,22 +39,21 @@ void Overlay::BeginPass(Gui* gui) {
     Pass& p = State();
     p.gui = gui;
     p.open = true;
-    p.buildingCount = 0;
+    p.BuildingCount() = 0;
 }
 
 void Overlay::EndPass() {
     Pass& p = State();
     p.open = false;
     p.gui = nullptr;
-    p.shown = p.building;
-    p.shownCount = p.buildingCount;
+    p.shownSet = 1 - p.shownSet;
 }
 
 void Overlay::TextArea(std::string_view text, Color colour) {
     Pass& p = State();
     if (!p.open) return;
-    if (p.buildingCount < kMaxLines) {
-        StoredLine& line = p.building[p.buildingCount++];
+    if (std::size_t& count = p.BuildingCount(); count < kMaxLines) {
+        StoredLine& line = p.Building()[count++];
         line.length = std::min(text.size(), kMaxLineLength);
         std::memcpy(line.text.data(), text.data(), line.length);
         line.colour = colour;
@@ -58,13 +62,14 @@ void Overlay::TextArea(std::string_view text, Color colour) {
 }
 
 std::size_t Overlay::LineCount() {
-    return State().shownCount;
+    const Pass& p = State();
+    return p.counts[p.shownSet];
 }
 
 Overlay::Line Overlay::LineAt(std::size_t i) {
     const Pass& p = State();
-    if (i >= p.shownCount) return {};
-    const StoredLine& line = p.shown[i];
+    if (i >= p.counts[p.shownSet]) return {};
+    const StoredLine& line = p.lines[p.shownSet][i];
     return {std::string_view(line.text.data(), line.length), line.colour};
 }
 
