@@ -222,6 +222,46 @@ TEST_F(CoinsTest, AWanderingCoinDriftsToDepthZeroAndNeverHomes) {
     EXPECT_EQ(Tween::RunningOn(*c), 0);  // no spin either
 }
 
+// The wander routine at the edges of its fields, set by code past the load's ranges: a leg that
+// ends before it begins restarts no faster than once a frame, so the game goes on.
+TEST_F(CoinsTest, AWanderingCoinPlaysSoundlyAtTheEdgesOfItsFields) {
+    struct Case {
+        const char* name;
+        float updatePathTimer, maxDistance, objectSpeed;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a leg of -1e-30 s", -1e-30f, 2, 3, false},  // restarts before its first step, each frame
+        {"a leg of -1 s", -1, 2, 3, false},
+        {"a leg of 0 s", 0, 2, 3, true},  // one step a frame, each toward a new target
+        {"the longest leg", 1e6f, 2, 3, true},
+        {"no reach", 1, 0, 3, false},  // every target is its start point, where it stays
+        {"no speed", 1, 2, 0, false},
+        {"the highest speed", 1, 2, 1e5f, true},
+    };
+    Random::Seed(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* o = rt.world().CreateObject("wanderer");
+        o->SetActive(false);
+        auto* w = o->AddComponent<CollectableDynamic>();
+        w->updatePathTimer = c.updatePathTimer;
+        w->maxDistance = c.maxDistance;
+        w->objectSpeed = c.objectSpeed;
+        o->SetActive(true);
+        bool moved = false;
+        for (int i = 0; i < 20; ++i) {
+            const Vector3 before = o->transform().position();
+            Step();
+            const Vector3 after = o->transform().position();
+            moved = moved || before.x != after.x || before.y != after.y;
+        }
+        EXPECT_EQ(moved, c.moves);
+        rt.world().Destroy(o);
+        Step();
+    }
+}
+
 TEST_F(CoinsTest, ACoinSpinsAFullTurnEveryTwoSecondsWhileHoming) {
     Collectable* coin = CoinAt({0, 0});
     std::vector<int> spinStarts;

@@ -130,7 +130,21 @@ void Scheduler::Start(Component& owner, Routine routine) {
     p.ownerToken = owner.Token();
     Retain(p.ownerToken);
     p.epoch = owner.RoutineEpoch();
+    bool nested = startDepth_ >= kStartDepth;
+    for (int i = 0; i < startDepth_ && !nested; ++i) nested = starting_[i] == &owner;
+    if (nested) {
+        if (!warnedDeferred_) {
+            warnedDeferred_ = true;
+            Log::Warning("a timed routine on '" + owner.gameObject().name() +
+                         "' starts another before it has waited once; the new one waits for the next "
+                         "frame (a loop of no time, such as a wander leg of 0 s, would never end)");
+        }
+        Suspend(h, Kind::NextFrame);
+        return;
+    }
+    starting_[startDepth_++] = &owner;
     h.resume();  // the first part runs now, inside the caller's step
+    --startDepth_;
 }
 
 void Scheduler::Suspend(Routine::Handle h, Kind kind, double wakeTime, bool (*cond)(void*), void* ctx) {

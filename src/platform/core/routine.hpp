@@ -111,8 +111,13 @@ public:
     explicit Scheduler(const GameClock& clock);
     ~Scheduler();
 
-    // Starts a routine owned by `owner` (its first part runs now).
+    // Starts a routine owned by `owner`: its first part runs now. A routine started from inside
+    // the first part of another routine of the same component (one that has not waited yet), or
+    // more than kStartDepth starts deep, waits for the next frame instead: a routine that starts
+    // a fresh instance of itself before it ever waits (a wander leg of no time) would otherwise
+    // recurse until the stack runs out. Each frame then runs such a chain one link further.
     void Start(Component& owner, Routine routine);
+    static constexpr int kStartDepth = 16;
     void Suspend(Routine::Handle h, Kind kind, double wakeTime = 0,
                  bool (*cond)(void*) = nullptr, void* condCtx = nullptr);
 
@@ -152,6 +157,10 @@ private:
     std::vector<Call> calls_, callWork_;
     std::uint64_t frame_ = 0, step_ = 0;
     const GameClock& clock_;
+    // The components whose routines are running their first part inside Start, innermost last.
+    const Component* starting_[kStartDepth] = {};
+    int startDepth_ = 0;
+    bool warnedDeferred_ = false;
 };
 
 // The scheduler that routines started now wait on: the current runtime's.

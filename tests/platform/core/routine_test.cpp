@@ -40,6 +40,25 @@ public:
         }
     }
     void Ping() { Journal().push_back(label + ".ping"); }
+    // Starts a fresh instance of itself before it ever waits, as a wander leg of no time does.
+    Routine Restart(std::string tag) {
+        Journal().push_back(tag);
+        StartRoutine(Restart(tag));
+        co_return;
+    }
+    // Starts a routine on `other` that starts one back here, neither waiting.
+    Routine Volley(Waiter* other, std::string tag) {
+        Journal().push_back(tag);
+        other->StartRoutine(other->Volley(this, tag));
+        co_return;
+    }
+    // Starts a routine on `on` (itself or another) before waiting.
+    Routine StartsOn(Waiter* on, std::string tag) {
+        Journal().push_back(tag + ".begin");
+        on->StartRoutine(on->NextFrame(tag + ".inner"));
+        co_await WaitNextFrame{};
+        Journal().push_back(tag + ".resume");
+    }
 };
 
 class RoutineTest : public ::testing::Test, public RuntimeFixture {
@@ -191,6 +210,56 @@ TEST_F(RoutineTest, ALaterDelayedCallCancelsNothing) {
     w->Invoke<&Waiter::Ping>(0.2f);
     Frames(20);
     EXPECT_EQ(Count("w.ping"), 2);
+}
+
+// A routine that starts another of its component before it has waited once would recurse
+// without end if the new one ran at once: the new one waits for the next frame, so such a chain
+// runs a link or two a frame and the game goes on.
+TEST_F(RoutineTest, ARoutineStartedBeforeItsStarterWaitedWaitsForTheNextFrame) {
+    GameObject* other = nullptr;
+    Waiter* v = Make<Waiter>("v", &other);
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        const char* tag;
+        int atOnce, perFrame;  // journal entries when started, then in each later frame
+    };
+    const std::vector<Case> cases = {
+        // Started from the frame loop the chain runs one link; resumed, two (the resumed one
+        // and the one it starts at once).
+        {"restarting itself", [&] { w->StartRoutine(w->Restart("self")); }, "self", 1, 2},
+        {"two components starting each other", [&] { w->StartRoutine(w->Volley(v, "volley")); }, "volley", 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal().clear();
+        c.start();
+        EXPECT_EQ(Count(c.tag), c.atOnce);
+        for (int frame = 1; frame <= 3; ++frame) {
+            Frame();
+            EXPECT_EQ(Count(c.tag), c.atOnce + frame * c.perFrame);
+        }
+        go->SetActive(false);  // ends the chain
+        other->SetActive(false);
+        Frame();
+        go->SetActive(true);
+        other->SetActive(true);
+    }
+}
+
+// Only a start on the same component waits: one on another component runs its first part at
+// once, as every start does.
+TEST_F(RoutineTest, ARoutineStartedOnAnotherComponentFromAFirstPartRunsAtOnce) {
+    GameObject* other = nullptr;
+    Waiter* v = Make<Waiter>("v", &other);
+    Journal().clear();
+    w->StartRoutine(w->StartsOn(w, "same"));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"same.begin"}));
+    Frame();
+    EXPECT_EQ(Count("same.inner.begin"), 1);
+    Journal().clear();
+    w->StartRoutine(w->StartsOn(v, "other"));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"other.begin", "other.inner.begin"}));
 }
 
 TEST_F(RoutineTest, RoutineOnAnInactiveObjectDoesNotStart) {
