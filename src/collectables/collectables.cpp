@@ -17,6 +17,7 @@ namespace sf {
 
 namespace {
 constexpr float kReach = 3.2f;  // how near the body must come to a coin's placement
+constexpr double kLegSecondsMin = 0.001;  // the shortest wander leg content may set, seconds
 }  // namespace
 
 bool CoinReach::HoldsThePlayer() const {
@@ -139,8 +140,11 @@ SF_REGISTER(Collectable) {}
 SF_REGISTER(CollectableDynamic) {
     t.Base<Collectable>()
         .Field("updatePathTimer", &CollectableDynamic::updatePathTimer)
+        .Range(kLegSecondsMin, content_range::kNumber)  // a leg of no time would restart at once
         .Field("maxDistance", &CollectableDynamic::maxDistance)
-        .Field("objectSpeed", &CollectableDynamic::objectSpeed);
+        .Range(0, content_range::kPosition)
+        .Field("objectSpeed", &CollectableDynamic::objectSpeed)
+        .Range(0, content_range::kPosition);
 }
 SF_REGISTER(Coin) {}
 

@@ -1,16 +1,24 @@
 #include "flow/end_game.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "collectables/particle_pooler.hpp"
 #include "flow/save_data.hpp"
 #include "flow/services.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/input.hpp"
+#include "platform/core/log.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/scene/physics.hpp"
 #include "platform/scene/tween.hpp"
 
 namespace sf {
+
+void EndGame::Start() {
+    if (SaveData::Instance) _playing = SaveData::Instance->GetLevel();
+}
 
 void EndGame::TriggerEntered(Collider& other) {
     GameObject& entering = other.gameObject();
@@ -27,7 +35,16 @@ void EndGame::SpawnConfetiEffect() {
 }
 
 void EndGame::GameEnds() {
-    SaveData::Instance->SaveLevelFinished(levelId);
+    // Progress only moves forward: a finish that names the level being played or one before it
+    // (a slip in the map) stores the next level instead, and says so.
+    int next = levelId;
+    if (next <= _playing) {
+        next = static_cast<int>(std::min<std::int64_t>(std::int64_t{_playing} + 1, INT32_MAX));
+        Log::Error("the finish '" + gameObject().name() + "' names level " + std::to_string(levelId) +
+                   ", which does not lie ahead of the level played (" + std::to_string(_playing) +
+                   "); level " + std::to_string(next) + " is saved instead");
+    }
+    SaveData::Instance->SaveLevelFinished(next);
     GameFlowService::Instance->gameEvents->EndRound(true);
 }
 
@@ -36,6 +53,12 @@ void EndGame::Update() {
     if (Input::GetKeyDown(Key::K) && Developer::Enabled()) GameEnds();
 }
 
-SF_REGISTER(EndGame) { t.Field("confetiSpawnPos", &EndGame::confetiSpawnPos).Field("levelId", &EndGame::levelId); }
+// A finish stores the next level: 1 or more (0 and below would send the player back to the first
+// level; every number from 1 opens, those past the last level counting on; a million levels is beyond any game).
+SF_REGISTER(EndGame) {
+    t.Field("confetiSpawnPos", &EndGame::confetiSpawnPos)
+        .Field("levelId", &EndGame::levelId)
+        .Range(1, 1e6);
+}
 
 }  // namespace sf

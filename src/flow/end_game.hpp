@@ -12,10 +12,12 @@ public:
     Ref<Transform> confetiSpawnPos;
     int levelId = 0;
 
+    void Start() override;
     void TriggerEntered(Collider& other) override;
     void Update() override;
 
 private:
+    int _playing = 0;  // the saved level number this level was started at
     void SpawnConfetiEffect();
     void GameEnds();
 };

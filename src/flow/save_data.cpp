@@ -10,7 +10,18 @@
 
 namespace sf {
 
-void SaveData::SetUp() { RegisterFirstOrDestroySelf(Instance, this); }
+void SaveData::SetUp() {
+    if (!RegisterFirstOrDestroySelf(Instance, this)) return;
+    // A negative saved level (an older version stored one: a manual load of scene 0, a finish
+    // set to -1) names no level; it is mended to 0, which opens Level 1 as the negative number
+    // did. Every number from 0 up opens a level, those past the last one counting on, and is
+    // kept.
+    const int saved = GetLevel();
+    if (saved < 0) {
+        Log::Warning("the saved level " + std::to_string(saved) + " names no level; it is mended to 0 (Level 1)");
+        Prefs::SetInt(PrefKeys::LEVEL, 0);
+    }
+}
 
 int SaveData::GetLevel() const { return Prefs::GetInt(PrefKeys::LEVEL, 1); }
 

@@ -115,6 +115,34 @@ TEST_F(EndGameTest, TwoEntriesGiveTwoBurstsAndTwoSavesButOneRoundEnd) {
     EXPECT_EQ(Saved(), 6);
 }
 
+// Progress only moves forward: a finish naming the level played, or one before it, stores the
+// next level instead.
+TEST_F(EndGameTest, AFinishNeverStoresALevelAtOrBeforeTheOnePlayed) {
+    struct Case {
+        int playing, levelId, saved;
+    };
+    const Case cases[] = {{1, 6, 6}, {5, 6, 6}, {6, 6, 7}, {7, 6, 8}, {0, 1, 1}, {3, -1, 4},
+                          {2147483647, 5, 2147483647}};
+    rt.SetDeveloperMode(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("playing " + std::to_string(c.playing) + ", levelId " + std::to_string(c.levelId));
+        Prefs::SetInt(PrefKeys::LEVEL, c.playing);
+        GameObject* f = rt.world().CreateObject("finish2");
+        f->SetActive(false);
+        auto* second = f->AddComponent<EndGame>();
+        second->levelId = c.levelId;
+        f->SetActive(true);
+        finish->gameObject().SetActive(false);
+        Frames(1);  // the second finish starts at this saved level
+        rt.QueueInput({InputEvent::Type::KeyDown, Key::K});
+        Frames(1);
+        EXPECT_EQ(Saved(), c.saved);
+        rt.QueueInput({InputEvent::Type::KeyUp, Key::K});
+        rt.world().Destroy(f);
+        Frames(1);
+    }
+}
+
 TEST_F(EndGameTest, TheKKeyDoesNothingOutsideDeveloperMode) {
     home->TapToPlay();
     rt.QueueInput({InputEvent::Type::KeyDown, Key::K});

@@ -40,7 +40,8 @@ int OpenedFor(const std::filesystem::path& folder, int savedLevel) {
     Prefs::SetInt(PrefKeys::LEVEL, savedLevel);
     EXPECT_TRUE(game.rt.LoadScene(0, &error)) << error;
     game.Frames(1);  // the loader starts; its load is carried out at the end of the frame
-    EXPECT_EQ(Prefs::GetInt(PrefKeys::LEVEL, 1), savedLevel);  // the start-up never changes it
+    // The start-up changes only a negative number, which names no level: mended to 0.
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::LEVEL, 1), savedLevel < 0 ? 0 : savedLevel);
     EXPECT_EQ(game.rt.SceneLoads(), 2u);
     return game.rt.ActiveBuildIndex();
 }

@@ -65,6 +65,7 @@ TEST_F(LevelNumberLimits, TheLowestSavedLevelOpensTheFirstLevelScene) {
     EXPECT_EQ(rt.ActiveBuildIndex(), 1);
     EXPECT_EQ(ShownEntry(), 0);
     EXPECT_EQ(rt.FailedSceneLoads(), 0u) << rt.FirstSceneLoadError();
+    EXPECT_EQ(Prefs::GetInt(PrefKeys::LEVEL, 1), 0) << "mended to the number that opens the same level";
 }
 
 TEST_F(LevelNumberLimits, StoringTheLowestSceneIndexKeepsTheLowestLevel) {

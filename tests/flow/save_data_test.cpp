@@ -59,6 +59,20 @@ TEST_F(SaveDataTest, ASecondSaveDataDestroysItsOwnObject) {
     EXPECT_EQ(SaveData::Instance.Get(), save);
 }
 
+// A saved level an older version left behind: a negative one names no level and is mended, at
+// the next set-up, to 0 (which opens Level 1, as the negative one did); every other is kept,
+// those past the last level too.
+TEST(SaveDataMending, ASavedLevelThatNamesNoLevelIsMendedAtSetUp) {
+    const std::pair<int, int> cases[] = {{-1, 0}, {-2147483647 - 1, 0}, {0, 0}, {1, 1}, {10, 10}, {11, 11},
+                                         {2147483647, 2147483647}};
+    for (auto [stored, mended] : cases) {
+        GameFixture game;
+        game.store.Set(PrefKeys::LEVEL, stored);
+        SaveData* save = game.Add<SaveData>("save");
+        EXPECT_EQ(save->GetLevel(), mended) << "stored " << stored;
+    }
+}
+
 TEST(SaveDataOnDisk, TheLevelSurvivesARestart) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("springfoot-save-" + std::to_string(::getpid()));

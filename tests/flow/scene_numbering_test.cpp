@@ -33,7 +33,8 @@ TEST_F(SceneNumberingTest, StartUpOpensTheSceneOfTheSavedLevel) {
         ASSERT_TRUE(rt.LoadScene(0, &error)) << error;
         Frames(2);
         EXPECT_EQ(rt.ActiveBuildIndex(), c.expectedIndex) << "saved level " << c.savedLevel;
-        EXPECT_EQ(SavedLevel(), c.savedLevel);
+        // A negative number names no level: the start-up mends it to 0, which opens the same.
+        EXPECT_EQ(SavedLevel(), c.savedLevel < 0 ? 0 : c.savedLevel);
     }
 }
 

@@ -317,6 +317,28 @@ double NumberOf(const Reader& r, const json& o, const char* key, const std::stri
     return v->get<double>();
 }
 
+// The map's grid, which Tiled always writes: the tile size in pixels and the size in tiles. The
+// game draws levels with objects, so it only checks that the numbers mean a grid.
+void CheckGrid(const Reader& r, const json& map) {
+    struct Limit {
+        const char* key;
+        std::int64_t lo, hi;
+        const char* what;
+    };
+    static constexpr Limit kLimits[] = {{"tilewidth", 1, 10000, "pixels"},
+                                        {"tileheight", 1, 10000, "pixels"},
+                                        {"width", 0, 100000, "tiles"},
+                                        {"height", 0, 100000, "tiles"}};
+    for (const Limit& l : kLimits) {
+        const json* v = Member(map, l.key);
+        if (!v) continue;
+        const double n = v->is_number() ? v->get<double>() : 0.5;
+        if (std::floor(n) != n || n < static_cast<double>(l.lo) || n > static_cast<double>(l.hi))
+            r.Fail("the map's '" + std::string(l.key) + "' is " + Shown(*v) + ": it must be a whole number of " +
+                   l.what + " from " + std::to_string(l.lo) + " to " + std::to_string(l.hi));
+    }
+}
+
 std::string TextOf(const Reader& r, const json& o, const char* key, const std::string& where) {
     const json* v = Member(o, key);
     if (!v) return {};
@@ -339,6 +361,7 @@ json Reader::Read(const json& map) {
         Fail("orientation: the map is " +
              (o.empty() ? std::string("of no orientation") : "\"" + o + "\"") +
              "; levels are orthogonal maps");
+    CheckGrid(*this, map);
 
     // The scale, stated by the map, and the background set it names (if it names one).
     bool scale = false;

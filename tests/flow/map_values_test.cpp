@@ -1,0 +1,199 @@
+// Every value a designer sets on a level map, tried at its edges in the real level scene: each
+// row changes Level 1's map, then the level scene loads and plays. A value without meaning
+// (a negative time or speed, a size of zero, a finish that would send the player back) is
+// refused with a message that names the map, the object, the field and the allowed values; a
+// value at the edge of its range plays without crashing or hanging, and the finish never stores
+// a level that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "flow/pref_keys.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/input.hpp"
+#include "platform/runtime/prefs.hpp"
+#include "support/content_copy.hpp"
+#include "support/game_fixture.hpp"
+
+namespace sf::test {
+namespace {
+
+using Json = nlohmann::json;
+
+// Tiles of the shipped tileset (springfoot.tsj, first gid 1).
+constexpr int kSpikesGid = 5, kWanderingCoinGid = 7, kDecorationGid = 11;
+
+Json Prop(const char* name, const char* type, Json value) {
+    return {{"name", name}, {"type", type}, {"value", std::move(value)}};
+}
+Json Tile(int id, const char* name, int gid, double w, double h, Json props = Json::array()) {
+    return {{"id", id},   {"name", name}, {"gid", gid},          {"x", 700},  {"y", -300},
+            {"width", w}, {"height", h},  {"rotation", 0},       {"visible", true},
+            {"properties", std::move(props)}};
+}
+
+// The map's objects by class (a tile object by its tile's class), and the layer new ones join.
+Json* FirstOf(Json& map, const std::string& cls) {
+    static const std::map<int, std::string> kTileClass = {{6, "Coin"}, {8, "Finish"}, {9, "Spawn"}};
+    for (Json& layer : map["layers"])
+        for (Json& o : layer["objects"]) {
+            std::string c = o.value("type", std::string());
+            if (c.empty() && o.contains("gid")) {
+                auto it = kTileClass.find(o["gid"].get<int>());
+                if (it != kTileClass.end()) c = it->second;
+            }
+            if (c == cls) return &o;
+        }
+    return nullptr;
+}
+
+struct Row {
+    const char* what;
+    std::function<void(Json&)> change;
+    const char* refusal;  // a part of the load error, or null: the level loads and plays
+};
+
+auto Set(const char* key, Json value) {
+    return [key, value](Json& map) { map[key] = value; };
+}
+auto OnFirst(const char* cls, const char* key, Json value) {
+    return [cls, key, value](Json& map) { (*FirstOf(map, cls))[key] = value; };
+}
+auto Add(Json object) {
+    return [object](Json& map) {
+        Json o = object;
+        o["id"] = map["nextobjectid"];
+        map["nextobjectid"] = map["nextobjectid"].get<int>() + 1;
+        map["layers"][0]["objects"].push_back(o);
+    };
+}
+auto Wanderer(const char* field, const char* type, Json value) {
+    return Add(Tile(0, "wanderer", kWanderingCoinGid, 64, 64, Json::array({Prop(field, type, value)})));
+}
+auto FinishId(Json value, const char* type = "int") {
+    return [value, type](Json& map) {
+        (*FirstOf(map, "Finish"))["properties"] = Json::array({Prop("levelId", type, value)});
+    };
+}
+auto Decoration(Json order, const char* type = "int") {
+    return Add(Tile(0, "balloon", kDecorationGid, 40, 56, Json::array({Prop("orderInLayer", type, order)})));
+}
+auto HintSized(Json pixels) {
+    return Add({{"id", 0}, {"name", "hint"}, {"type", "Hint"}, {"x", 600}, {"y", -500}, {"width", 300},
+                {"height", 60}, {"rotation", 0}, {"text", {{"text", "Hold"}, {"pixelsize", pixels}}}});
+}
+
+class MapValuesTest : public ::testing::Test {
+protected:
+    ContentCopy copy;
+    Json shipped;
+    void SetUp() override {
+        std::ifstream in(copy.Map(1));
+        shipped = Json::parse(in);
+    }
+    // Writes the changed map and loads Level 1's scene in `game`; the load error, or "" when it
+    // loaded.
+    std::string Load(const Row& row, GameFixture& game) {
+        Json map = shipped;
+        row.change(map);
+        std::ofstream(copy.Map(1)) << map.dump(1);
+        std::string error;
+        if (!game.rt.OpenContent(copy.path(), &error)) return error;
+        Prefs::SetInt(PrefKeys::LEVEL, 1);
+        if (!game.rt.LoadScene(2, &error)) return error.empty() ? "(no message)" : error;
+        return "";
+    }
+};
+
+TEST_F(MapValuesTest, EachValueAtItsEdgesIsRefusedWithItsRangeOrPlaysSoundly) {
+    const std::vector<Row> rows = {
+        // The map's grid.
+        {"tile width 0", Set("tilewidth", 0), "levels/level1.tmj: the map's 'tilewidth' is the number 0: it must be a whole number of pixels from 1 to 10000"},
+        {"tile width -1", Set("tilewidth", -1), "'tilewidth' is the number -1"},
+        {"tile height 0", Set("tileheight", 0), "'tileheight' is the number 0"},
+        {"tile width as text", Set("tilewidth", "100"), "'tilewidth' is the text \"100\""},
+        {"tile width 1e300", Set("tilewidth", 1e300), "'tilewidth' is the number 1e+300"},
+        {"tile width of a fraction", Set("tilewidth", 99.5), "'tilewidth' is the number 99.5"},
+        {"width -5", Set("width", -5), "the map's 'width' is the number -5: it must be a whole number of tiles from 0 to 100000"},
+        {"height -1", Set("height", -1), "'height' is the number -1"},
+        {"width null (NaN written by a tool)", Set("width", nullptr), "'width' is nothing"},
+        {"width 0 (an infinite map)", Set("width", 0), nullptr},
+        {"tile size 1", [](Json& m) { m["tilewidth"] = 1; m["tileheight"] = 1; }, nullptr},
+        // WanderingCoin.
+        {"a leg of -1e-30 s", Wanderer("updatePathTimer", "float", -1e-30),
+         "levels/level1.tmj: object 'level1/wanderer', component 'CollectableDynamic', field 'updatePathTimer': the number -1e-30 is out of range: it must be from 0.001 to 1e6"},
+        {"a leg of 0 s", Wanderer("updatePathTimer", "float", 0), "field 'updatePathTimer': the number 0 is out of range"},
+        {"a leg of -1 s", Wanderer("updatePathTimer", "float", -1), "field 'updatePathTimer': the number -1"},
+        {"a leg of 1e30 s", Wanderer("updatePathTimer", "float", 1e30), "field 'updatePathTimer'"},
+        {"a leg as text", Wanderer("updatePathTimer", "string", "fast"), "property 'updatePathTimer': expected a float"},
+        {"the shortest leg", Wanderer("updatePathTimer", "float", 0.001), nullptr},
+        {"the longest leg", Wanderer("updatePathTimer", "float", 1e6), nullptr},
+        {"speed -5", Wanderer("objectSpeed", "float", -5),
+         "object 'level1/wanderer', component 'CollectableDynamic', field 'objectSpeed': the number -5 is out of range: it must be from 0 to 100000"},
+        {"speed 1e30", Wanderer("objectSpeed", "float", 1e30), "field 'objectSpeed'"},
+        {"speed 0", Wanderer("objectSpeed", "float", 0), nullptr},
+        {"speed 100000", Wanderer("objectSpeed", "float", 100000), nullptr},
+        {"reach -1", Wanderer("maxDistance", "float", -1),
+         "field 'maxDistance': the number -1 is out of range: it must be from 0 to 100000"},
+        {"reach 0", Wanderer("maxDistance", "float", 0), nullptr},
+        {"reach 100000", Wanderer("maxDistance", "float", 100000), nullptr},
+        {"reach as a bool", Wanderer("maxDistance", "bool", true), "property 'maxDistance': expected a float"},
+        // Finish.
+        {"levelId -1", FinishId(-1),
+         "levels/level1.tmj: object 'level1/finish', component 'EndGame', field 'levelId': the number -1 is out of range: it must be from 1 to 1e6"},
+        {"levelId 0", FinishId(0), "field 'levelId': the number 0 is out of range"},
+        {"levelId below 32 bits", FinishId(std::int64_t{-2147483649}), "levelId"},
+        {"levelId 2147483647", FinishId(2147483647), "field 'levelId': the number 2.14748e9"},
+        {"levelId as a float", FinishId(2.5, "float"), "property 'levelId': expected an int"},
+        {"levelId past the last level", FinishId(12), nullptr},
+        {"levelId 1 in Level 1 (stores 2 instead, with an error)", FinishId(1), nullptr},
+        // Decoration.
+        {"drawn order the highest", Decoration(2147483647), nullptr},
+        {"drawn order the lowest", Decoration(std::int64_t{-2147483648}), nullptr},
+        {"drawn order beyond 32 bits", Decoration(std::int64_t{4294967296}), "orderInLayer"},
+        {"drawn order as text", Decoration("front", "string"), "property 'orderInLayer': expected an int"},
+        // Hint.
+        {"hint of 0 px", HintSized(0), "pixelsize must be a whole number of pixels from 1 to 10000"},
+        {"hint of 10001 px", HintSized(10001), "pixelsize must be a whole number"},
+        {"hint of 1 px", HintSized(1), nullptr},
+        // Spikes: the image decides the trigger; a stretched box is fine, a squashed one too small.
+        {"spikes of no size", Add(Tile(0, "spikes", kSpikesGid, 0, 0)), "spikes"},
+        {"spikes of negative size", Add(Tile(0, "spikes", kSpikesGid, -200, 40)), "its size is negative"},
+        {"spikes stretched far", Add(Tile(0, "spikes", kSpikesGid, 20000, 40)), nullptr},
+        // Any object: where it is, how big, how turned.
+        {"a coin far away", OnFirst("Coin", "x", 1e300), "position"},
+        {"a coin at x null", OnFirst("Coin", "x", nullptr), "x: expected a number, found nothing"},
+        {"a coin of negative width", OnFirst("Coin", "width", -64), "its size is negative"},
+        {"a coin turned 1e9 degrees (many turns)", OnFirst("Coin", "rotation", 1e9), nullptr},
+        {"a kill zone of no height", OnFirst("KillZone", "height", 0), "KillZone"},
+        {"a spawn far away", OnFirst("Spawn", "y", -1e12), "position"},
+        {"camera bounds of no width (the camera keeps to a line)", OnFirst("CameraBounds", "width", 0), nullptr},
+        {"ground colour as a number", [](Json& m) {
+             (*FirstOf(m, "Ground"))["properties"] = Json::array({Prop("color", "color", 7)});
+         }, "property 'color'"},
+        {"ground top as text", [](Json& m) {
+             (*FirstOf(m, "Ground"))["properties"] = Json::array({Prop("top", "string", "yes")});
+         }, "property 'top': expected a bool"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GameFixture game;
+        const std::string error = Load(row, game);
+        if (row.refusal) {
+            EXPECT_NE(error.find(row.refusal), std::string::npos) << "got: " << (error.empty() ? "(loaded)" : error);
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        game.Frames(120);
+        // The finish, reached now (the developer key), stores a level that lies ahead.
+        game.rt.SetDeveloperMode(true);
+        game.rt.QueueInput({InputEvent::Type::KeyDown, Key::K});
+        game.Frames(5);
+        EXPECT_GE(Prefs::GetInt(PrefKeys::LEVEL, 1), 2);
+    }
+}
+
+}  // namespace
+}  // namespace sf::test
