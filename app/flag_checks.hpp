@@ -18,6 +18,9 @@ namespace sf::flags {
 
 // The most frames a run may be asked for (--frames, --screenshot): a year and more at 60 a second.
 inline constexpr std::int64_t kMaxFrames = std::numeric_limits<std::int32_t>::max();
+// The largest side of --screen, in pixels: what a phone's screen reaches (the largest are about
+// 3200), so a frame's buffers stay within a phone's memory.
+inline constexpr std::int64_t kMaxScreenSide = 4096;
 
 // A whole number in decimal digits (with a leading '-' only when lo < 0), from lo to hi.
 inline bool ParseWhole(std::string_view text, std::int64_t lo, std::int64_t hi, std::int64_t& out) {

@@ -103,10 +103,12 @@ int main(int argc, char** argv) {
     if (!screen.empty()) {
         const auto x = screen.find('x');
         std::int64_t w = 0, h = 0;
-        if (x == std::string::npos || !sf::flags::ParseWhole(std::string_view(screen).substr(0, x), 1, 16384, w) ||
-            !sf::flags::ParseWhole(std::string_view(screen).substr(x + 1), 1, 16384, h)) {
-            std::fprintf(stderr, "--screen: expected WIDTHxHEIGHT with each a whole number from 1 to 16384, got '%s'\n",
-                         screen.c_str());
+        if (x == std::string::npos || !sf::flags::ParseWhole(std::string_view(screen).substr(0, x), 1, sf::flags::kMaxScreenSide, w) ||
+            !sf::flags::ParseWhole(std::string_view(screen).substr(x + 1), 1, sf::flags::kMaxScreenSide, h)) {
+            std::fprintf(stderr,
+                         "--screen: expected WIDTHxHEIGHT with each a whole number from 1 to %lld (a phone's screen), "
+                         "got '%s'\n",
+                         static_cast<long long>(sf::flags::kMaxScreenSide), screen.c_str());
             return 2;
         }
         o.screenWidth = static_cast<int>(w);

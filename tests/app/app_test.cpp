@@ -50,6 +50,9 @@ TEST_F(AppTest, BadFlagsAndFoldersAreRefusedWithAClearError) {
         {"--headless --content /nonexistent/content", "/nonexistent/content"},
         {"--headless --frames -3", "--frames"},
         {"--headless --screenshot nonsense", "FRAME:PATH"},
+        {"--headless --screen 16384x16384", "--screen: expected WIDTHxHEIGHT with each a whole number from 1 to 4096"},
+        {"--headless --screen 4097x100", "from 1 to 4096"},
+        {"--headless --screen 0x100", "from 1 to 4096"},
     };
     for (auto& c : cases) {
         GameRun r = RunGame(c.args);

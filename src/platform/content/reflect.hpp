@@ -82,7 +82,7 @@ inline constexpr double kFixedStepMax = 0.1;
 inline constexpr double kMaximumDeltaMin = 1e-3; // project.json maximumDeltaTime, seconds
 inline constexpr double kMaximumDeltaMax = 1;
 inline constexpr double kGravity = 1000;         // project.json gravity, each axis, m/s²
-inline constexpr int kResolutionMax = 16384;     // project.json referenceResolution, pixels
+inline constexpr int kResolutionMax = 4096;      // referenceResolution, Canvas sizes: a phone's screen
 inline constexpr double kCountMax = 10000;       // counts that make things (particles, pool copies)
 }  // namespace content_range
 

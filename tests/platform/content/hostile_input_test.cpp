@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"project.json", "maximumDeltaTime", "0.001 to 1"}},
         BadContent{"GravityHuge", {{"project.json", R"({"gravity": [0, -3e38]})"}}, {"project.json", "gravity", "-1000 to 1000"}},
         BadContent{"ResolutionHuge", {{"project.json", R"({"referenceResolution": [18446744073709551615, 1920]})"}},
-                   {"project.json", "referenceResolution", "1 to 16384"}},
+                   {"project.json", "referenceResolution", "1 to 4096"}},
         // Paths that leave the content folder; the file they name is never read.
         BadContent{"BuildNamesAFileOutside", {{"build.json", R"({"scenes": ["../../../../etc/passwd"]})"}},
                    {"build.json", "scene 0", "leaves the content folder"}},

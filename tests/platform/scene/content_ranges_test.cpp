@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"CameraSizeZero", R"({"type": "Camera", "orthographicSize": 0})", "orthographicSize", "0.01 to 100000"},
         RangeCase{"BlendNegative", R"({"type": "CameraRig", "blendSeconds": -1})", "blendSeconds", "0 to 1000"},
         RangeCase{"FontHuge", R"({"type": "Text", "fontSize": 1e9})", "fontSize", "1 to 1000"},
-        RangeCase{"CanvasHuge", R"({"type": "Canvas", "referenceWidth": 2147483647})", "referenceWidth", "0 to 16384"},
+        RangeCase{"CanvasHuge", R"({"type": "Canvas", "referenceWidth": 2147483647})", "referenceWidth", "0 to 4096"},
         RangeCase{"RectFar", R"({"type": "RectTransform", "sizeDelta": [1e9, 10]})", "sizeDelta", "-100000 to 100000"},
         RangeCase{"ParticlesMany", R"({"type": "ParticleEmitter", "maxParticles": 2147483647})", "maxParticles",
                   "0 to 10000"},
