@@ -19,6 +19,7 @@
 #include "platform/content/scripted_input.hpp"
 #include "platform/scene/audio_system.hpp"
 #include "platform/services/services_internal.hpp"
+#include "platform/storage/key_value_store.hpp"
 
 #ifndef SF_FUZZ_CONTENT_DIR
 #define SF_FUZZ_CONTENT_DIR ""
@@ -109,7 +110,62 @@ bool Playable(const std::vector<std::unique_ptr<GameObject>>& objects) {
     return true;
 }
 
+// The shipped content with Level 1's map swapped for ours: every other file by link, the
+// levels folder rebuilt from links so that its level1.tmj can be written.
+class LevelScratch {
+public:
+    LevelScratch() {
+        const fs::path shipped = ShippedContent();
+        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        root_ = base / ("springfoot-fuzz-level-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "levels");
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(shipped, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "levels") continue;
+            if (entry.is_directory())
+                fs::create_directory_symlink(entry.path(), root_ / name, ec);
+            else
+                fs::create_symlink(entry.path(), root_ / name, ec);
+        }
+        for (const auto& entry : fs::directory_iterator(shipped / "levels", ec))
+            if (entry.path().filename() != "level1.tmj")
+                fs::create_symlink(entry.path(), root_ / "levels" / entry.path().filename(), ec);
+    }
+    ~LevelScratch() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    fs::path map() const { return root_ / "levels/level1.tmj"; }
+    const fs::path& root() const { return root_; }
+
+private:
+    fs::path root_;
+};
+
 }  // namespace
+
+int FuzzLevelMap(const std::uint8_t* data, std::size_t size) {
+    Quiet();
+    static LevelScratch scratch;
+    Write(scratch.map(), Text(data, size));
+    Runtime rt;
+    MemoryKeyValueStore store;
+    rt.SetStore(&store);
+    store.Set("Level", 1);  // the saved level that opens Level 1's map
+    std::string error;
+    if (!rt.OpenContent(scratch.root(), &error)) return 0;
+    if (!rt.LoadScene(2, &error)) return 0;
+    // Before the first tap, then in play: the body falls, the coins wander and home, the finish
+    // and the hazards may end the round.
+    for (int frame = 0; frame < 10; ++frame) rt.Frame(1.f / 30.f);
+    rt.QueueInput({InputEvent::Type::PointerDown, Key::Unknown, 0, 270, 480});  // the tap to start
+    rt.Frame(1.f / 30.f);
+    rt.QueueInput({InputEvent::Type::PointerUp, Key::Unknown, 0, 270, 480});
+    for (int frame = 0; frame < 50; ++frame) rt.Frame(1.f / 30.f);
+    return 0;
+}
 
 std::string ShippedContent() {
     if (const char* dir = std::getenv("SF_FUZZ_CONTENT"); dir && *dir) return dir;

@@ -18,6 +18,11 @@ namespace sf::fuzz {
 // physics engine, the clock and the layout.
 int FuzzContent(const std::uint8_t* data, std::size_t size);
 
+// A Tiled map played as Level 1 in the real level scene, with the game's components: the
+// shipped content with the input as levels/level1.tmj, loaded and played for two seconds
+// before and after the first tap.
+int FuzzLevelMap(const std::uint8_t* data, std::size_t size);
+
 // A scripted input file (--input), read and then played out.
 int FuzzScriptedInput(const std::uint8_t* data, std::size_t size);
 

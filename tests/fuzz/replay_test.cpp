@@ -28,6 +28,7 @@ void PrintTo(const Input& input, std::ostream* out) { *out << input.target << "/
 
 Target TargetNamed(const std::string& name) {
     if (name == "content") return &FuzzContent;
+    if (name == "level_map") return &FuzzLevelMap;
     if (name == "scripted_input") return &FuzzScriptedInput;
     if (name == "services_settings") return &FuzzServicesSettings;
     return nullptr;
