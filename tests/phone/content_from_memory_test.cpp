@@ -3,6 +3,7 @@
 // levels, value assets, sounds, images) goes through the game's one reader, as it would from a
 // phone's APK.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <sstream>
@@ -79,7 +80,8 @@ Loaded LoadLevel(const std::string& folder, int savedLevel) {
         f.Frames(3);  // the start-up scene opens the level scene at the end of its first frame
         out.buildIndex = f.rt.ActiveBuildIndex();
         out.scene = Describe(f.rt.world());
-        const std::filesystem::path png = std::filesystem::temp_directory_path() / "springfoot-memory-frame.png";
+        const std::filesystem::path png = std::filesystem::temp_directory_path() /
+            ("springfoot-memory-frame-" + std::to_string(::getpid()) + ".png");  // runs side by side must not share it
         if (window && window->SaveScreenshot(png, &error)) files::Read(png, out.frame, &error);
         std::filesystem::remove(png);
         if (drawing) drawing->AttachWindow(nullptr);
