@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     }
     const int first = std::atoi(argv[3]), count = std::atoi(argv[4]);
     sf::Log::SetTerminalEnabled(false);
+    setenv("SF_AUDIO", "off", 1);  // sound changes nothing in play, and a run starts three times faster without it
     for (int i = first; i < first + count; ++i) {
         std::string error;
         if (looksAhead) {

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Log::SetTerminalEnabled(false);
+    setenv("SF_AUDIO", "off", 1);  // sound changes nothing in play, and a run starts three times faster without it
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
     std::vector<int> levels;

@@ -4,10 +4,11 @@
 // and playing a plan's first frames in a fresh run always reaches the same moment, so a player can
 // go back to any moment of its round and try what comes next.
 //
-// - The skilled player searches: from where its round stands, it plays several seeded random
-//   continuations of three seconds, keeps the first second of the one that got farthest along
-//   the level's path (the way the designer means through it, see PathMeter), and goes on from
-//   there until a continuation wins. Its tries are the continuations it played.
+// - The skilled player searches: from where its round stands, it tries a few short inputs and
+//   seeded random continuations, looks two seconds ahead, keeps the first half second of the one
+//   that got farthest along the level's path (the way the designer means through it, see
+//   PathMeter), goes back when it finds itself lost, and goes on until a try wins. Its tries are
+//   the rounds it played.
 // - The greedy player heads straight for the finish: every third of a second it tries a few
 //   short inputs, looks one second ahead, and keeps the one that ends nearest the finish as the
 //   crow flies.
@@ -178,15 +179,25 @@ inline void RandomContinuation(std::mt19937& rng, std::size_t frames, Plan& out)
     }
 }
 
+// The short inputs a looking-ahead player tries from a moment: nothing, a short, middle or long
+// hold of either key, or a tap on either bar, each followed by nothing until it looks no further.
+inline constexpr std::array<std::pair<std::uint8_t, std::size_t>, 9> kShortInputs = {{
+    {0, 0}, {kHoldA, 5}, {kHoldA, 12}, {kHoldA, 24}, {kHoldD, 5}, {kHoldD, 12}, {kHoldD, 24}, {kTapBoost, 1}, {kTapLift, 1}}};
+
 struct SkilledSettings {
-    int continuations = 8;        // tried from each moment
-    int rescues = 3;              // more batches when every continuation of one is lost
-    std::size_t ahead = 180;      // frames a continuation looks ahead
-    std::size_t commit = 60;      // frames of the best one kept
-    int maxTries = 4000;          // gives up after this many rounds
+    std::size_t commit = 30;   // frames between its choices (half a second)
+    std::size_t ahead = 120;   // frames it looks ahead of a choice
+    int continuations = 4;     // random continuations tried beside the short inputs
+    int rescues = 3;           // batches of 8 more when every one of a choice is lost
+    int backtracks = 24;       // times it may go back from a lost moment
+    int maxTries = 6000;       // gives up after this many rounds
 };
 
-// The skilled player (see the top of this file); run `seed` always plays the same search.
+// The skilled player (see the top of this file); run `seed` always plays the same search. Every
+// half second it tries the short inputs and a few random continuations, looking two seconds
+// ahead, and keeps the first half second of the one that ends farthest along the level's path.
+// When every try from a moment is lost, that moment was already lost: it goes back half a second
+// and searches again from there (a few times at most; then its round is lost there).
 inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* error, const SkilledSettings& s = {}) {
     SearchOutcome out;
     std::mt19937 rng(seed * 2654435761u + 99u);
@@ -198,40 +209,60 @@ inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* err
     }
     const std::size_t limit = kRoundFrames - 2;
     Plan committed, trial, best;
+    int backtracks = 0;
+    // Plays `trial`; true when it won (the search is over).
+    double bestScore = 0;
+    PlanEnd bestEnd;
+    auto attempt = [&]() {
+        LevelRun run;
+        const PlanEnd end = PlayPlan(run, level, trial, trial.size(), error);
+        ++out.tries;
+        if (end.result == std::string("won")) {
+            out.triesToWin = out.tries;
+            out.result = "won";
+            out.seconds = PlanSeconds(end.frames);
+            out.body = end.body;
+            trial.resize(end.frames);
+            out.plan = trial;
+            return true;
+        }
+        // Lost: the later the better, but below any round still going.
+        const double score =
+            end.result == std::string("lost") ? -1e6 + static_cast<double>(end.frames) : path.Progress(end.body);
+        if (score > bestScore) {
+            bestScore = score;
+            best = trial;
+            bestEnd = end;
+        }
+        return false;
+    };
     while (committed.size() < limit && out.tries < s.maxTries) {
-        double bestScore = -std::numeric_limits<double>::max();
-        PlanEnd bestEnd;
+        const std::size_t horizon = std::min(limit, committed.size() + s.ahead);
+        bestScore = -std::numeric_limits<double>::max();
+        bestEnd = {};
+        for (const auto& [input, length] : kShortInputs) {
+            trial = committed;
+            for (std::size_t i = 0; trial.size() < horizon; ++i) trial.push_back(i < length ? input : 0);
+            if (attempt()) return out;
+            if (!error->empty()) return out;
+        }
         for (int batch = 0; batch <= s.rescues; ++batch) {
-            for (int c = 0; c < s.continuations; ++c) {
+            if (batch > 0 && bestEnd.result != std::string("lost")) break;
+            for (int c = 0; c < (batch == 0 ? s.continuations : 8); ++c) {
                 trial = committed;
-                RandomContinuation(rng, std::min(limit, committed.size() + s.ahead), trial);
-                LevelRun run;
-                const PlanEnd end = PlayPlan(run, level, trial, trial.size(), error);
+                RandomContinuation(rng, horizon, trial);
+                if (attempt()) return out;
                 if (!error->empty()) return out;
-                ++out.tries;
-                if (end.result == std::string("won")) {
-                    out.triesToWin = out.tries;
-                    out.result = "won";
-                    out.seconds = PlanSeconds(end.frames);
-                    out.body = end.body;
-                    trial.resize(end.frames);
-                    out.plan = trial;
-                    return out;
-                }
-                // Lost: the later the better, but below any round still going.
-                const double score = end.result == std::string("lost") ? -1e6 + static_cast<double>(end.frames)
-                                                                       : path.Progress(end.body);
-                if (score > bestScore) {
-                    bestScore = score;
-                    best = trial;
-                    bestEnd = end;
-                }
             }
-            if (bestEnd.result != std::string("lost")) break;
         }
         const std::size_t keep = std::min(best.size(), committed.size() + s.commit);
         if (bestEnd.result == std::string("lost") && bestEnd.frames <= keep) {
-            // Every continuation was lost before the next moment: the round is lost there.
+            if (backtracks < s.backtracks && committed.size() >= s.commit) {
+                // Every try was lost before the next choice: go back half a second.
+                ++backtracks;
+                committed.resize(committed.size() - s.commit);
+                continue;
+            }
             out.result = "lost";
             out.seconds = PlanSeconds(bestEnd.frames);
             out.body = bestEnd.body;
@@ -253,9 +284,6 @@ inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* err
 // The greedy player (see the top of this file). It has no seed: it always plays the same round.
 inline SearchOutcome GreedyPlay(int level, std::string* error) {
     constexpr std::size_t kDecide = 20, kAhead = 60;
-    // Its choices: nothing, a short, middle or long hold of either key, a tap on either bar.
-    static const std::array<std::pair<std::uint8_t, std::size_t>, 9> kChoices = {{
-        {0, 0}, {kHoldA, 5}, {kHoldA, 12}, {kHoldA, 24}, {kHoldD, 5}, {kHoldD, 12}, {kHoldD, 24}, {kTapBoost, 1}, {kTapLift, 1}}};
     SearchOutcome out;
     Vector3 finish;
     {
@@ -270,7 +298,7 @@ inline SearchOutcome GreedyPlay(int level, std::string* error) {
     PlanEnd bestEnd;
     while (committed.size() < limit) {
         double bestScore = -std::numeric_limits<double>::max();
-        for (const auto& [input, length] : kChoices) {
+        for (const auto& [input, length] : kShortInputs) {
             trial = committed;
             for (std::size_t i = 0; i < kAhead && trial.size() < limit; ++i) trial.push_back(i < length ? input : 0);
             LevelRun run;
