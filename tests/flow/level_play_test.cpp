@@ -89,10 +89,10 @@ TEST_F(LevelPlayTest, InDeveloperModeF3ShowsTheOverlayAndTheClockStillWaitsForTh
 }
 
 TEST_F(LevelPlayTest, AFallIntoAPitLosesTheRoundOnceAndRetryStartsTheSameLevel) {
-    Open(5);  // Level 5 has a pit on its plateau
+    Open(3);  // Level 3 opens with a pit 10 m from the start
     Tap("tapSurface");
     Steps(30);
-    PutBody({10.1f, 4.5f, 0});  // above the pit
+    PutBody({11.2f, 4.5f, 0});  // above the pit
     for (int i = 0; i < 240 && run.lost == 0; ++i) run.Step();
     ASSERT_EQ(run.lost, 1) << "the body at y " << run.Player().transform().position().y;
     Steps(200);
@@ -103,15 +103,15 @@ TEST_F(LevelPlayTest, AFallIntoAPitLosesTheRoundOnceAndRetryStartsTheSameLevel) 
     EXPECT_EQ(Label("loseReason"), "You fell into a pit.");
     ASSERT_EQ(run.analytics.events.size(), 2u);
     EXPECT_EQ(run.analytics.events[1],
-              (RecordedProgression{ProgressionStatus::Complete, "Completed Level: 5", "Lost", true}));
-    EXPECT_EQ(run.SavedLevel(), 5);
+              (RecordedProgression{ProgressionStatus::Complete, "Completed Level: 3", "Lost", true}));
+    EXPECT_EQ(run.SavedLevel(), 3);
 
     Tap("retryButton");
     Steps(3);
-    EXPECT_TRUE(Active("level5"));
+    EXPECT_TRUE(Active("level3"));
     EXPECT_TRUE(Active("homePanel"));
     EXPECT_FALSE(Active("losePanel"));
-    EXPECT_EQ(Label("levelNumber"), "5");
+    EXPECT_EQ(Label("levelNumber"), "3");
     EXPECT_TRUE(Time::Held()) << "the new round waits for its tap";
 }
 
