@@ -117,10 +117,10 @@ TEST_F(LevelPlayTest, AFallIntoAPitLosesTheRoundOnceAndRetryStartsTheSameLevel) 
 
 // Spikes under a ceiling: the body put against them loses the round, and the lose panel says so.
 TEST_F(LevelPlayTest, SpikesLoseTheRoundAndThePanelSaysItWasTheSpikes) {
-    Open(8);  // Level 8 has spikes under a ceiling
+    Open(5);  // Level 5 has spikes under its ceilings
     Tap("tapSurface");
     Steps(30);
-    GameObject* spikes = run.Find("level8/spikes0");
+    GameObject* spikes = run.Find("level5/spikes0");
     ASSERT_NE(spikes, nullptr);
     for (int i = 0; i < 240 && run.lost == 0; ++i) {
         PutBody(spikes->transform().position());
