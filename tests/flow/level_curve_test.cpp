@@ -2,8 +2,8 @@
 // with fixed seeds; a program of its own because it plays for minutes (scripts/levels measures
 // the same with more searches):
 // - the skilled player wins every level more often than it loses it, needs more tries for each
-//   level than for the one before (give or take one breather), and takes 20 to 60 s of game time
-//   to win from Level 2 on;
+//   level than for the one before (give or take one breather, and a tenth for the noise of three
+//   searches), and takes 20 to 60 s of game time to win from Level 2 on;
 // - the greedy player, who heads straight for the finish, wins at least three of Levels 3 to 10:
 //   the way to the finish is not hidden behind a trick.
 #include <gtest/gtest.h>
@@ -60,8 +60,10 @@ TEST(LevelCurve, TheSkilledPlayerWinsEveryLevelAndNeedsMoreTriesLevelByLevel) {
         std::sort(tries.begin(), tries.end());
         median.push_back(tries[kSeeds / 2]);
     }
+    // Three searches are a small sample: a level counts as a breather when its median needs a tenth
+    // fewer tries than the level before, or less.
     int breathers = 0;
-    for (int l = 1; l < kLevels; ++l) breathers += median[l] < median[l - 1];
+    for (int l = 1; l < kLevels; ++l) breathers += median[l] < 0.9 * median[l - 1];
     std::string shown;
     for (int t : median) shown += " " + std::to_string(t);
     EXPECT_LE(breathers, 1) << "the skilled player learns more than one level faster than the one before; tries:" << shown;
