@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "flow/game_play_manager.hpp"
+
 namespace sf {
 
 struct AppOptions {
     bool headless = false;
     std::optional<std::int64_t> frames;  // stop after this many frames
-    float dt = 1.f / 60.f;               // the unscaled frame delta of a headless run
+    float dt = 1.f / GameSettings::kTargetFrameRate;  // the unscaled frame delta of a headless run
     std::filesystem::path input;         // scripted input
     std::filesystem::path record;        // write this run's input
     std::filesystem::path trace;         // write the body's pose every frame (see trace_writer.hpp)

@@ -28,7 +28,7 @@ void GamePlayManager::LoadNextLevel() { Scenes::Load(2); }
 
 void GameSettings::SetUp() {
     if (!RegisterFirstOrDestroySelf(Instance, this)) return;
-    Time::SetTargetFrameRate(60);
+    Time::SetTargetFrameRate(GameSettings::kTargetFrameRate);
     Time::SetVSyncCount(0);
 }
 

@@ -30,6 +30,8 @@ private:
 // GameSettings: asks for 60 frames per second without vertical sync (first one wins).
 class GameSettings : public Component {
 public:
+    // The frame rate the game asks for, in play and in the run a headless test steps.
+    static constexpr int kTargetFrameRate = 60;
     static inline Ref<GameSettings> Instance;
     void SetUp() override;
 };

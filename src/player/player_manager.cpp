@@ -1,5 +1,7 @@
 #include "player/player_manager.hpp"
 
+#include "flow/game_play_manager.hpp"
+
 #include "platform/core/game_object.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/runtime/singleton.hpp"
@@ -11,7 +13,7 @@ namespace sf {
 void PlayerManager::SetUp() { RegisterFirstOrDestroySelf(Instance, this); }
 
 void PlayerManager::Start() {
-    Time::SetTargetFrameRate(60);
+    Time::SetTargetFrameRate(GameSettings::kTargetFrameRate);
     rb->SetIsKinematic(true);
     rb->SetUseGravity(false);
     gamePlayManager->OnGameUnpaused.Add(this, &PlayerManager::OnGameUnpaused);

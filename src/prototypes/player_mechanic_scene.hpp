@@ -6,6 +6,7 @@
 // on the other side of the platform's up axis, the foot line mirrored about it (the body then
 // keeps 30 % of its speed); a slide pushes it along the platform. No boost, lift, counter or
 // effects.
+#include "flow/game_play_manager.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
@@ -22,7 +23,7 @@ public:
     static constexpr float kBounceCoolDown = 0.2f;  // seconds before another landing bounces
     static constexpr float kImpulseDelay = 0.01f;   // seconds from a landing to its impulse
     static constexpr float kMirrorSpeedCut = -0.7f;  // the mirror case keeps speed + speed x this
-    static constexpr int kTargetFrameRate = 60;
+    static constexpr int kTargetFrameRate = GameSettings::kTargetFrameRate;
 
     // Components
     Ref<KeyboardInput> keyboardInput;

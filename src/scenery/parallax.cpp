@@ -8,6 +8,7 @@
 #include "flow/level_manager.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/text.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/sprite_renderer.hpp"
@@ -102,13 +103,7 @@ int ParallaxManager::EntryFor(int savedLevel, std::size_t entryCount) {
 }
 
 GameObject* ParallaxManager::SetNamed(const std::string& name) const {
-    auto same = [&](const std::string& other) {
-        return other.size() == name.size() &&
-               std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) ==
-                          std::tolower(static_cast<unsigned char>(b));
-               });
-    };
+    auto same = [&](const std::string& other) { return EqualsIgnoringAsciiCase(other, name); };
     for (const auto* list : {&sets, &parallaxes})
         for (const Ref<GameObject>& set : *list)
             if (set && same(set->name())) return set.Get();

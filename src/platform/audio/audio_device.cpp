@@ -15,6 +15,8 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+
+#include "platform/core/text.hpp"
 #include <system_error>
 
 #include "platform/audio/audio_internal.hpp"
@@ -344,8 +346,7 @@ ProcessDriver Wanted(AudioDeviceOptions::Backend backend) {
 bool AudioTurnedOff() {
     const char* value = getenv("SF_AUDIO");
     if (value == nullptr) return false;
-    std::string v = value;
-    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string v = AsciiLower(value);
     return v == "off" || v == "0" || v == "false" || v == "none";
 }
 

@@ -821,12 +821,31 @@ struct ContentBuilder {
     }
 };
 
+namespace {
+// Runs `build`, which makes objects into `out`. A content fault sets *error and drops what was
+// made: nothing was adopted, so the half-made objects simply go.
+template <class Build>
+bool MakeOrRefuse(LoadContext& ctx, std::vector<std::unique_ptr<GameObject>>& out, std::string* error,
+                  Build&& build) {
+    try {
+        build();
+        return true;
+    } catch (const ContentError& e) {
+        if (error) *error = e.what();
+    } catch (const json::exception& e) {
+        if (error) *error = ctx.Where() + ": " + json_read::Describe(e);
+    }
+    out.clear();
+    return false;
+}
+}  // namespace
+
 bool ContentLibrary::BuildScene(const std::string& relativePath, World& world, std::vector<std::unique_ptr<GameObject>>& out,
                                 std::string* error) {
     out.clear();
     LoadContext ctx(*this, &world);
     ctx.file = relativePath;
-    try {
+    return MakeOrRefuse(ctx, out, error, [&] {
         auto doc = impl_->Parse(folder_, relativePath);
         const json& j = *doc;
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
@@ -835,16 +854,7 @@ bool ContentLibrary::BuildScene(const std::string& relativePath, World& world, s
         ContentBuilder b{*this, *impl_, ctx, out, {}};
         for (auto& node : j["objects"]) b.Object(node, nullptr, "", doc, relativePath, 0);
         b.Fields();
-    } catch (const ContentError& e) {
-        if (error) *error = e.what();
-        out.clear();  // nothing was adopted: the half-made scene simply goes
-        return false;
-    } catch (const json::exception& e) {
-        if (error) *error = ctx.Where() + ": " + json_read::Describe(e);
-        out.clear();
-        return false;
-    }
-    return true;
+    });
 }
 
 bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<std::unique_ptr<GameObject>>& out,
@@ -889,23 +899,14 @@ bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<s
     LoadContext ctx(*this, &world);
     ctx.copyMode = true;
     ctx.prefix = src->prefix;
-    try {
+    return MakeOrRefuse(ctx, out, error, [&] {
         ContentBuilder b{*this, *impl_, ctx, out, {}};
         GameObject* root = b.Object(*src->node, nullptr, src->prefix, src->doc, src->file, 0);
         b.Fields();
         // Copies answer to no content id: references by id keep meaning the originals.
         for (auto& o : out) o->contentId_.clear();
         (void)root;  // made first, so it is out.front()
-    } catch (const ContentError& e) {
-        if (error) *error = e.what();
-        out.clear();
-        return false;
-    } catch (const json::exception& e) {
-        if (error) *error = ctx.Where() + ": " + json_read::Describe(e);
-        out.clear();
-        return false;
-    }
-    return true;
+    });
 }
 
 }  // namespace sf

@@ -1,10 +1,9 @@
 #pragma once
-// Numbers shown as text: integers in decimal; floats in general decimal form, so a whole
-// number prints as its digits with no decimal point (12 -> "12", 1.5 -> "1.5").
+// Text helpers: numbers shown as text (floats in general decimal form, so a whole number prints
+// as its digits with no decimal point: 12 -> "12", 1.5 -> "1.5") and ASCII case.
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace sf {
 
@@ -14,13 +13,17 @@ inline std::string FormatGeneral(float v) {
     return std::string(buf, r.ptr);
 }
 
-// Fixed-point with `digits` decimals, rounding half away from zero ("F1": 0.05 -> "0.1").
-inline std::string FormatFixed(double v, int digits) {
-    double scale = std::pow(10.0, digits);
-    double r = std::round(v * scale) / scale;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, r);
-    return buf;
+// Letters A to Z as a to z; every other byte as it is (names, file extensions, settings).
+inline std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The same text when letters A to Z are taken as a to z.
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
 }  // namespace sf

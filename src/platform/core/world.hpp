@@ -71,7 +71,6 @@ public:
     void OnActiveChanged(GameObject& root, bool wasActiveInHierarchy);
 
 private:
-    void SetUpAndEnable(std::vector<GameObject*>& objs);
     void Activate(Component* c);
     void Deactivate(Component* c);
     void DestroyRecursive(GameObject* obj);

@@ -1,5 +1,7 @@
 #include "platform/render/image_info.hpp"
 
+#include "platform/core/text.hpp"
+
 #include "platform/content/files.hpp"
 #include "platform/content/files_rwops.hpp"
 
@@ -147,12 +149,12 @@ std::unordered_map<std::string, Cached>& Cache() {
 }
 int gReads = 0;
 
-bool HasSvgExtension(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".svg";
-}
+
+}  // namespace
+
+bool IsSvgFile(const std::filesystem::path& file) { return AsciiLower(file.extension().string()) == ".svg"; }
+
+namespace {
 
 // Decodes (or rasterises) the file once to learn its size.
 bool MeasureByDecoding(const std::filesystem::path& file, bool svg, ImageInfo& out,
@@ -179,7 +181,7 @@ bool MeasureByDecoding(const std::filesystem::path& file, bool svg, ImageInfo& o
 
 bool Measure(const std::filesystem::path& file, ImageInfo& out, std::string* why) {
     out = {};
-    out.svg = HasSvgExtension(file);
+    out.svg = IsSvgFile(file);
     // Through the game's one file reader: a file on disk, in an APK or in a memory folder.
     std::string text;
     if (!files::Read(file, text, nullptr)) {

@@ -25,6 +25,9 @@ struct ImageInfo {
 };
 
 // False (with *error naming the file) when the file is missing or its size cannot be read.
+// Whether a file is an SVG drawing, by its extension (".svg" in any case).
+bool IsSvgFile(const std::filesystem::path& file);
+
 bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::string* error);
 
 // The size an SVG rasterises to when drawn `scale` times its own size: as wide as its own

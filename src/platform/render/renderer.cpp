@@ -27,12 +27,6 @@ void SetError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
 
-bool IsSvg(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".svg";
-}
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(Clamp01(v) * 255.f + 0.5f); }
 
@@ -258,7 +252,7 @@ TextureId Renderer::RequestTexture(const std::filesystem::path& file, float rast
                             std::to_string(rasterScale) + ")");
         return kNoTexture;
     }
-    const bool svg = IsSvg(file);
+    const bool svg = IsSvgFile(file);
     std::string key = file.lexically_normal().generic_string();
     if (svg) {
         char scale[32];

@@ -27,7 +27,6 @@ class AudioSystem : public RuntimeSystem {
     static AudioSystem* Current();
 
     AudioDevice& Device();  // opens it on first use
-    bool DeviceOpened() const { return device_ != nullptr; }
 
     // A clip by its path in the content folder ("sounds/coin.wav"), decoded once and shared.
     // Null with a message naming the file when it cannot be loaded.

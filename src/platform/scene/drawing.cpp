@@ -205,7 +205,6 @@ void DrawingSystem::Draw() {
     RunOverlay();
     window_->gui().Render();
     r.EndFrame();
-    ++framesDrawn_;
     if (preload_ && !preloaded_) Preload(r);
 }
 

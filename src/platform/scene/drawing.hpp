@@ -105,7 +105,6 @@ class DrawingSystem : public RuntimeSystem {
     void LowMemory() override;
 
     static DrawingSystem* Current();
-    std::uint64_t FramesDrawn() const { return framesDrawn_; }
     World& world() const { return rt_.world(); }
 
     // The lists. Join adds the component to the current runtime's system (none: not listed);
@@ -122,7 +121,6 @@ class DrawingSystem : public RuntimeSystem {
     static void Leave(UiGraphic* g);
     // The live canvases that are not inside another canvas, by sortOrder then scene order.
     void RootCanvases(std::vector<Canvas*>& out) const;
-    std::size_t ListedDrawables() const { return drawables_.size(); }
 
   private:
     struct Item {
@@ -143,7 +141,6 @@ class DrawingSystem : public RuntimeSystem {
     bool drawEnabled_ = true;
     bool preload_ = false, preloaded_ = false;
     int screenW_ = 0, screenH_ = 0;
-    std::uint64_t framesDrawn_ = 0;
     std::vector<Drawable*> drawables_;
     std::vector<Canvas*> canvasList_;
     std::vector<VirtualCamera*> cameraList_;

@@ -32,7 +32,6 @@ class UiEventSystem : public RuntimeSystem {
     GameObject* Raycast(float x, float y);
     // The element pressed last (null after a press on nothing).
     GameObject* Selected() const { return _selected.Get(); }
-    void SetSelected(GameObject* obj) { _selected = obj; }
     // The element that pointer `id` holds down, or null.
     GameObject* PressedBy(int pointerId) const;
 
