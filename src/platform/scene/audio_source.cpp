@@ -29,13 +29,13 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, std::shared_ptr<AudioCl
 }
 
 void ReadContent(const ContentNode& n, LoadContext& ctx, MixerTree& out) {
-    std::vector<MixerGroupSpec> specs;
+    std::vector<MixerGroupDef> specs;
     ReadContent(n, ctx, specs);
     AudioMixer& mixer = out.mixer;
     std::vector<AudioMixerGroup*> all;
     for (std::size_t i = 0; i < specs.size(); ++i) {
         ContentPathScope scope(ctx, "[" + std::to_string(i) + "]");
-        const MixerGroupSpec& entry = specs[i];
+        const MixerGroupDef& entry = specs[i];
         mixer.FindMatchingGroups("Master", all);
         AudioMixerGroup* parent = nullptr;
         for (AudioMixerGroup* g : all) {
@@ -55,52 +55,52 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, MixerTree& out) {
 
 AudioSource::AudioSource() {
     if (AudioSystem* audio = AudioSystem::Current())
-        _sound = std::make_unique<SoundSource>(audio->Device());
+        sound_ = std::make_unique<SoundSource>(audio->Device());
 }
 
 AudioSource::~AudioSource() = default;
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
-    _clip = clip;
-    if (_sound) _sound->SetClip(std::move(clip));
+    clip_ = clip;
+    if (sound_) sound_->SetClip(std::move(clip));
 }
 
 float AudioSource::volume() const {
-    return _sound ? _sound->Volume() : 1.f;
+    return sound_ ? sound_->Volume() : 1.f;
 }
 void AudioSource::SetVolume(float volume01) {
-    if (_sound) _sound->SetVolume(volume01);
+    if (sound_) sound_->SetVolume(volume01);
 }
 float AudioSource::pitch() const {
-    return _sound ? _sound->Pitch() : 1.f;
+    return sound_ ? sound_->Pitch() : 1.f;
 }
 void AudioSource::SetPitch(float pitch) {
-    if (_sound) _sound->SetPitch(pitch);
+    if (sound_) sound_->SetPitch(pitch);
 }
 bool AudioSource::loop() const {
-    return _sound && _sound->Loop();
+    return sound_ && sound_->Loop();
 }
 void AudioSource::SetLoop(bool loop) {
-    if (_sound) _sound->SetLoop(loop);
+    if (sound_) sound_->SetLoop(loop);
 }
 AudioMixerGroup* AudioSource::outputAudioMixerGroup() const {
-    return _sound ? _sound->Output() : nullptr;
+    return sound_ ? sound_->Output() : nullptr;
 }
 void AudioSource::SetOutputAudioMixerGroup(AudioMixerGroup* group) {
-    if (_sound) _sound->SetOutput(group);
+    if (sound_) sound_->SetOutput(group);
 }
 
 void AudioSource::Play() {
-    if (_sound) _sound->Play();
+    if (sound_) sound_->Play();
 }
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
-    if (_sound) _sound->PlayOneShot(clip, volumeScale);
+    if (sound_) sound_->PlayOneShot(clip, volumeScale);
 }
 void AudioSource::Stop() {
-    if (_sound) _sound->Stop();
+    if (sound_) sound_->Stop();
 }
 bool AudioSource::isPlaying() const {
-    return _sound && _sound->IsPlaying();
+    return sound_ && sound_->IsPlaying();
 }
 
 void AudioSource::SetUp() {
@@ -128,12 +128,12 @@ void AudioSource::SetUp() {
 }
 
 void AudioSource::Start() {
-    if (_playOnAwake) Play();
+    if (playOnAwake_) Play();
 }
 
 void AudioSource::Enabled() {
     // The first activation is followed by Start, which plays; later ones play here.
-    if (IsStarted() && _playOnAwake) Play();
+    if (IsStarted() && playOnAwake_) Play();
 }
 
 void AudioSource::Disabled() {

@@ -21,14 +21,14 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, std::shared_ptr<AudioCl
 
 // One group of a mixer asset, as content writes it: {"name": "Effects", "parent": "Master",
 // "volume": 0}. The parent names an earlier group (the master when left out); volume is in dB.
-struct MixerGroupSpec {
+struct MixerGroupDef {
     std::string name;
     std::string parent = "Master";
     float volume = 0;
-    static void Describe(RecordBuilder<MixerGroupSpec>& b) {
-        b.Field("name", &MixerGroupSpec::name)
-            .Field("parent", &MixerGroupSpec::parent)
-            .Field("volume", &MixerGroupSpec::volume);
+    static void Describe(RecordBuilder<MixerGroupDef>& b) {
+        b.Field("name", &MixerGroupDef::name)
+            .Field("parent", &MixerGroupDef::parent)
+            .Field("volume", &MixerGroupDef::volume);
     }
 };
 
@@ -76,14 +76,14 @@ class AudioSource : public Component {
     Ref<AudioMixerAsset> contentMixer;
     std::string contentOutputGroup;
 
-    AudioClip* clip() const { return _clip.get(); }
+    AudioClip* clip() const { return clip_.get(); }
     void SetClip(std::shared_ptr<AudioClip> clip);
     float volume() const;
     void SetVolume(float volume01);  // clamped to [0, 1]
     float pitch() const;
     void SetPitch(float pitch);
-    bool playOnAwake() const { return _playOnAwake; }
-    void SetPlayOnAwake(bool playOnAwake) { _playOnAwake = playOnAwake; }
+    bool playOnAwake() const { return playOnAwake_; }
+    void SetPlayOnAwake(bool playOnAwake) { playOnAwake_ = playOnAwake; }
     bool loop() const;
     void SetLoop(bool loop);
     AudioMixerGroup* outputAudioMixerGroup() const;
@@ -102,9 +102,9 @@ class AudioSource : public Component {
     void Disabled() override;
 
   private:
-    std::unique_ptr<SoundSource> _sound;  // null only without a runtime
-    std::shared_ptr<AudioClip> _clip;
-    bool _playOnAwake = true;
+    std::unique_ptr<SoundSource> sound_;  // null only without a runtime
+    std::shared_ptr<AudioClip> clip_;
+    bool playOnAwake_ = true;
 };
 
 }  // namespace sf

@@ -85,17 +85,17 @@ Vector3 VirtualCamera::DesiredPosition() const {
 
 void VirtualCamera::Track(float dt) {
     Vector3 want = DesiredPosition();
-    if (!_placed || damping <= 0) {
-        _position = want;
-        _placed = true;
+    if (!placed_ || damping <= 0) {
+        position_ = want;
+        placed_ = true;
         return;
     }
     float k = 1.f - std::exp(-dt / damping);
-    _position = Lerp(_position, want, k);
+    position_ = Lerp(position_, want, k);
 }
 
 void CameraRig::Start() {
-    if (Camera* cam = gameObject().GetComponent<Camera>()) _fromSize = cam->orthographicSize;
+    if (Camera* cam = gameObject().GetComponent<Camera>()) fromSize_ = cam->orthographicSize;
 }
 
 void CameraRig::Follow(const std::vector<VirtualCamera*>& cams, float dt) {
@@ -104,17 +104,17 @@ void CameraRig::Follow(const std::vector<VirtualCamera*>& cams, float dt) {
         if (!best || v->Priority() > best->Priority()) best = v;
     if (!best) return;
     Camera* cam = gameObject().GetComponent<Camera>();
-    if (best != _live.Get()) {
-        _from = _live;
-        _fromPos = transform().position();
-        _fromSize = cam ? cam->orthographicSize : _fromSize;
-        _blend = (_from && blendSeconds > 0) ? 0.f : 1.f;
-        _live = best;
+    if (best != live_.Get()) {
+        from_ = live_;
+        fromPos_ = transform().position();
+        fromSize_ = cam ? cam->orthographicSize : fromSize_;
+        blend_ = (from_ && blendSeconds > 0) ? 0.f : 1.f;
+        live_ = best;
     }
-    if (_blend < 1) _blend = std::min(1.f, _blend + dt / blendSeconds);
-    float t = _blend * _blend * (3 - 2 * _blend);  // ease in and out
-    transform().SetPosition(Lerp(_fromPos, best->State(), t));
-    if (cam) cam->orthographicSize = _fromSize + (best->orthographicSize - _fromSize) * t;
+    if (blend_ < 1) blend_ = std::min(1.f, blend_ + dt / blendSeconds);
+    float t = blend_ * blend_ * (3 - 2 * blend_);  // ease in and out
+    transform().SetPosition(Lerp(fromPos_, best->State(), t));
+    if (cam) cam->orthographicSize = fromSize_ + (best->orthographicSize - fromSize_) * t;
 }
 
 SF_REGISTER(Camera) {

@@ -43,13 +43,13 @@ class VirtualCamera : public Component {
     Vector3 DesiredPosition() const;
     // Moves toward the desired position (the drawing system calls it after the tweens).
     void Track(float dt);
-    Vector3 State() const { return _position; }
+    Vector3 State() const { return position_; }
 
   private:
     friend class DrawingSystem;
-    Vector3 _position{};
-    bool _placed = false;
-    DrawingSystem* _listedBy = nullptr;
+    Vector3 position_{};
+    bool placed_ = false;
+    DrawingSystem* listedBy_ = nullptr;
 };
 
 // On the main camera: moves it after the live virtual camera. Listed with the drawing system,
@@ -60,7 +60,7 @@ class CameraRig : public Component {
     ~CameraRig() override;
     float blendSeconds = 0.8f;  // 0 cuts
 
-    VirtualCamera* Live() const { return _live.Get(); }
+    VirtualCamera* Live() const { return live_.Get(); }
     // Shows the highest-priority camera of `cameras` (the drawing system calls it every frame,
     // after the virtual cameras have tracked their targets).
     void Follow(const std::vector<VirtualCamera*>& cameras, float dt);
@@ -68,11 +68,11 @@ class CameraRig : public Component {
 
   private:
     friend class DrawingSystem;
-    Ref<VirtualCamera> _live, _from;
-    float _blend = 1;
-    Vector3 _fromPos{};
-    float _fromSize = 10;
-    DrawingSystem* _listedBy = nullptr;
+    Ref<VirtualCamera> live_, from_;
+    float blend_ = 1;
+    Vector3 fromPos_{};
+    float fromSize_ = 10;
+    DrawingSystem* listedBy_ = nullptr;
 };
 
 }  // namespace sf

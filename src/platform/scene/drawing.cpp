@@ -81,43 +81,43 @@ DrawingSystem::DrawingSystem(Runtime& rt)
 DrawingSystem::~DrawingSystem() {
     if (window_) Screen::SetSize(Screen::ReferenceWidth(), Screen::ReferenceHeight());
     // Whatever outlives the system must not leave it later.
-    for (Drawable* d : drawables_) d->_listedBy = nullptr;
-    for (Canvas* c : canvasList_) c->_listedBy = nullptr;
-    for (VirtualCamera* v : cameraList_) v->_listedBy = nullptr;
-    for (CameraRig* r : rigList_) r->_listedBy = nullptr;
-    for (UiGraphic* g : graphicList_) g->_listedBy = nullptr;
+    for (Drawable* d : drawables_) d->listedBy_ = nullptr;
+    for (Canvas* c : canvasList_) c->listedBy_ = nullptr;
+    for (VirtualCamera* v : cameraList_) v->listedBy_ = nullptr;
+    for (CameraRig* r : rigList_) r->listedBy_ = nullptr;
+    for (UiGraphic* g : graphicList_) g->listedBy_ = nullptr;
 }
 
 void DrawingSystem::Join(Drawable* d) {
-    if (DrawingSystem* s = Current()) JoinList(s->drawables_, d, d->_listedBy, s);
+    if (DrawingSystem* s = Current()) JoinList(s->drawables_, d, d->listedBy_, s);
 }
 void DrawingSystem::Leave(Drawable* d) {
-    if (d->_listedBy) LeaveList(d->_listedBy->drawables_, d, d->_listedBy);
+    if (d->listedBy_) LeaveList(d->listedBy_->drawables_, d, d->listedBy_);
 }
 void DrawingSystem::Join(Canvas* c) {
-    if (DrawingSystem* s = Current()) JoinList(s->canvasList_, c, c->_listedBy, s);
+    if (DrawingSystem* s = Current()) JoinList(s->canvasList_, c, c->listedBy_, s);
 }
 void DrawingSystem::Leave(Canvas* c) {
-    if (c->_listedBy) LeaveList(c->_listedBy->canvasList_, c, c->_listedBy);
+    if (c->listedBy_) LeaveList(c->listedBy_->canvasList_, c, c->listedBy_);
 }
 void DrawingSystem::Join(VirtualCamera* v) {
-    if (DrawingSystem* s = Current()) JoinList(s->cameraList_, v, v->_listedBy, s);
+    if (DrawingSystem* s = Current()) JoinList(s->cameraList_, v, v->listedBy_, s);
 }
 void DrawingSystem::Leave(VirtualCamera* v) {
-    if (v->_listedBy) LeaveList(v->_listedBy->cameraList_, v, v->_listedBy);
+    if (v->listedBy_) LeaveList(v->listedBy_->cameraList_, v, v->listedBy_);
 }
 void DrawingSystem::Join(CameraRig* r) {
-    if (DrawingSystem* s = Current()) JoinList(s->rigList_, r, r->_listedBy, s);
+    if (DrawingSystem* s = Current()) JoinList(s->rigList_, r, r->listedBy_, s);
 }
 void DrawingSystem::Leave(CameraRig* r) {
-    if (r->_listedBy) LeaveList(r->_listedBy->rigList_, r, r->_listedBy);
+    if (r->listedBy_) LeaveList(r->listedBy_->rigList_, r, r->listedBy_);
 }
 
 void DrawingSystem::Join(UiGraphic* g) {
-    if (DrawingSystem* s = Current()) JoinList(s->graphicList_, g, g->_listedBy, s);
+    if (DrawingSystem* s = Current()) JoinList(s->graphicList_, g, g->listedBy_, s);
 }
 void DrawingSystem::Leave(UiGraphic* g) {
-    if (g->_listedBy) LeaveList(g->_listedBy->graphicList_, g, g->_listedBy);
+    if (g->listedBy_) LeaveList(g->listedBy_->graphicList_, g, g->listedBy_);
 }
 
 void DrawingSystem::RootCanvases(std::vector<Canvas*>& out) const {

@@ -69,13 +69,13 @@ class Drawable : public Component {
     virtual Bounds WorldBounds() const = 0;
 
     // The renderer this drawable's resources were loaded with.
-    const void* LoadedFor() const { return _loadedFor; }
-    void MarkLoaded(const void* renderer) { _loadedFor = renderer; }
+    const void* LoadedFor() const { return loadedFor_; }
+    void MarkLoaded(const void* renderer) { loadedFor_ = renderer; }
 
   private:
     friend class DrawingSystem;
-    const void* _loadedFor = nullptr;
-    DrawingSystem* _listedBy = nullptr;
+    const void* loadedFor_ = nullptr;
+    DrawingSystem* listedBy_ = nullptr;
 };
 
 class DrawingSystem : public RuntimeSystem {

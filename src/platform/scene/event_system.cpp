@@ -52,7 +52,7 @@ UiEventSystem* UiEventSystem::Current() {
 
 void UiEventSystem::SceneLoaded() {
     for (Slot& s : slots_) s = Slot{};
-    _selected = nullptr;
+    selected_ = nullptr;
 }
 
 GameObject* UiEventSystem::Raycast(float x, float y) {
@@ -87,7 +87,7 @@ void UiEventSystem::SendUpdateSelected() {
         if (obj && std::find(targets_.begin(), targets_.end(), obj) == targets_.end())
             targets_.push_back(obj);
     };
-    add(_selected.Get());
+    add(selected_.Get());
     for (const Slot& s : slots_)
         if (s.id != -1) add(s.pressed.Get());
     for (GameObject* obj : targets_) Notify(obj, false, [](Component& c) { c.UpdateSelected(); });
@@ -112,7 +112,7 @@ void UiEventSystem::PointerPhase() {
             slot->pressPosition = at;
             slot->last = at;
             e.pressPosition = at;
-            _selected = hit;
+            selected_ = hit;
             Notify(hit, false, [&](Component& c) { c.PointerEnter(e); });
             Notify(hit, false, [&](Component& c) { c.PointerDown(e); });
         } else if (p.down && !(at == slot->last)) {

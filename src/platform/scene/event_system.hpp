@@ -31,7 +31,7 @@ class UiEventSystem : public RuntimeSystem {
     // The topmost UI element under a screen point that takes pointers, or null.
     GameObject* Raycast(float x, float y);
     // The element pressed last (null after a press on nothing).
-    GameObject* Selected() const { return _selected.Get(); }
+    GameObject* Selected() const { return selected_.Get(); }
     // The element that pointer `id` holds down, or null.
     GameObject* PressedBy(int pointerId) const;
 
@@ -48,7 +48,7 @@ class UiEventSystem : public RuntimeSystem {
 
     Runtime& rt_;
     std::array<Slot, InputState::kMaxPointers> slots_{};
-    Ref<GameObject> _selected;
+    Ref<GameObject> selected_;
     std::vector<GameObject*> targets_;  // reused scratch: selected elements of this frame
 };
 

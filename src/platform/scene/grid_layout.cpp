@@ -20,19 +20,19 @@ int GridLayout::PageCount() const {
 }
 
 void GridLayout::NextPage() {
-    if (_page + 1 >= PageCount()) return;
-    ++_page;
+    if (page_ + 1 >= PageCount()) return;
+    ++page_;
     Arrange();
 }
 
 void GridLayout::PreviousPage() {
-    if (_page == 0) return;
-    --_page;
+    if (page_ == 0) return;
+    --page_;
     Arrange();
 }
 
 void GridLayout::LateUpdate() {
-    if (transform().childCount() != _arranged) Arrange();
+    if (transform().childCount() != arranged_) Arrange();
 }
 
 void GridLayout::Arrange() {
@@ -40,8 +40,8 @@ void GridLayout::Arrange() {
     const int count = static_cast<int>(kids.size());
     const int per = PerPage(count), cols = std::max(columns, 1);
     const int pages = PageCount();
-    _page = std::clamp(_page, 0, pages - 1);
-    _arranged = count;
+    page_ = std::clamp(page_, 0, pages - 1);
+    arranged_ = count;
     for (int i = 0; i < count; ++i) {
         GameObject& child = kids[i]->gameObject();
         if (auto* rect = child.GetComponent<RectTransform>()) {
@@ -51,16 +51,16 @@ void GridLayout::Arrange() {
             rect->anchoredPosition = {col * (cellSize.x + spacing.x) + cellSize.x * rect->pivot.x,
                                       -(row * (cellSize.y + spacing.y)) - cellSize.y * (1 - rect->pivot.y), 0};
             // The cell's own elements (its label) follow its new place and size.
-            _rects.clear();
-            child.GetComponentsInChildren(_rects, true);
-            for (RectTransform* r : _rects) r->Layout();
+            rects_.clear();
+            child.GetComponentsInChildren(rects_, true);
+            for (RectTransform* r : rects_) r->Layout();
         }
-        child.SetActive(i / per == _page);
+        child.SetActive(i / per == page_);
     }
-    if (previousControl) previousControl->SetActive(_page > 0);
-    if (nextControl) nextControl->SetActive(_page + 1 < pages);
+    if (previousControl) previousControl->SetActive(page_ > 0);
+    if (nextControl) nextControl->SetActive(page_ + 1 < pages);
     if (pageLabel)
-        pageLabel->SetText(pages > 1 ? std::to_string(_page + 1) + " / " + std::to_string(pages) : std::string());
+        pageLabel->SetText(pages > 1 ? std::to_string(page_ + 1) + " / " + std::to_string(pages) : std::string());
 }
 
 SF_REGISTER(GridLayout) {

@@ -27,7 +27,7 @@ class GridLayout : public Component {
 
     void NextPage();
     void PreviousPage();
-    int Page() const { return _page; }  // from 0
+    int Page() const { return page_; }  // from 0
     int PageCount() const;
     // Places every child and shows the current page's.
     void Arrange();
@@ -37,9 +37,9 @@ class GridLayout : public Component {
 
   private:
     int PerPage(int count) const;
-    int _page = 0;
-    int _arranged = -1;  // child count at the last arrangement
-    std::vector<RectTransform*> _rects;
+    int page_ = 0;
+    int arranged_ = -1;  // child count at the last arrangement
+    std::vector<RectTransform*> rects_;
 };
 
 }  // namespace sf

@@ -25,18 +25,18 @@ std::uint32_t gNextSeed = 0x9E3779B9u;
 
 float ParticleEmitter::Next01() {
     // xorshift32: the emitter's own stream, so effects never shift the game's random numbers.
-    _rng ^= _rng << 13;
-    _rng ^= _rng >> 17;
-    _rng ^= _rng << 5;
-    return static_cast<float>(_rng >> 8) / static_cast<float>(1u << 24);
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ >> 8) / static_cast<float>(1u << 24);
 }
 
 void ParticleEmitter::SetUp() {
     const int capacity = std::max(1, maxParticles > 0 ? maxParticles : burstCount);
-    _particles.assign(static_cast<std::size_t>(capacity), ParticleState{});
-    _alive = 0;
+    particles_.assign(static_cast<std::size_t>(capacity), ParticleState{});
+    alive_ = 0;
     gNextSeed = gNextSeed * 1664525u + 1013904223u;
-    _rng = gNextSeed | 1u;
+    rng_ = gNextSeed | 1u;
 }
 
 void ParticleEmitter::Enabled() {
@@ -48,22 +48,22 @@ void ParticleEmitter::Play() {
 }
 
 void ParticleEmitter::Emit(int count) {
-    if (_particles.empty()) return;
+    if (particles_.empty()) return;
     const Vector3 origin = transform().position();
     const float turn = transform().rotation().PlanarAngle();
     for (int i = 0; i < count; ++i) {
         // A full buffer reuses the oldest particle.
-        std::size_t slot = _alive;
-        if (_alive < _particles.size()) {
-            ++_alive;
+        std::size_t slot = alive_;
+        if (alive_ < particles_.size()) {
+            ++alive_;
         } else {
             slot = 0;
-            for (std::size_t k = 1; k < _particles.size(); ++k)
-                if (_particles[k].age / _particles[k].life >
-                    _particles[slot].age / _particles[slot].life)
+            for (std::size_t k = 1; k < particles_.size(); ++k)
+                if (particles_[k].age / particles_[k].life >
+                    particles_[slot].age / particles_[slot].life)
                     slot = k;
         }
-        ParticleState& p = _particles[slot];
+        ParticleState& p = particles_[slot];
         const float angle = (direction + turn + (Next01() - 0.5f) * spread) * kDegToRad;
         const float v = speed * (1.f + (Next01() * 2.f - 1.f) * speedVariation);
         p.position = origin;
@@ -79,12 +79,12 @@ void ParticleEmitter::Emit(int count) {
 
 void ParticleEmitter::LateUpdate() {
     const float dt = Time::DeltaTime();
-    if (dt <= 0 || _alive == 0) return;
-    for (std::size_t i = 0; i < _alive;) {
-        ParticleState& p = _particles[i];
+    if (dt <= 0 || alive_ == 0) return;
+    for (std::size_t i = 0; i < alive_;) {
+        ParticleState& p = particles_[i];
         p.age += dt;
         if (p.age >= p.life) {
-            p = _particles[--_alive];  // order among particles does not matter
+            p = particles_[--alive_];  // order among particles does not matter
             continue;
         }
         p.velocity.y -= gravity * dt;
@@ -95,23 +95,23 @@ void ParticleEmitter::LateUpdate() {
 
 void ParticleEmitter::LoadResources(Renderer& r) {
     MarkLoaded(&r);
-    _texture = kNoTexture;
+    texture_ = kNoTexture;
     if (sprite.empty()) return;
     std::string error;
-    _texture = r.LoadTexture(Runtime::Current()->content().Resolve(sprite), 1.f, &error);
-    if (_texture == kNoTexture) Log::Error("particles on '" + gameObject().name() + "': " + error);
+    texture_ = r.LoadTexture(Runtime::Current()->content().Resolve(sprite), 1.f, &error);
+    if (texture_ == kNoTexture) Log::Error("particles on '" + gameObject().name() + "': " + error);
 }
 
 void ParticleEmitter::Draw(DrawContext& ctx) {
-    for (std::size_t i = 0; i < _alive; ++i) {
-        const ParticleState& p = _particles[i];
+    for (std::size_t i = 0; i < alive_; ++i) {
+        const ParticleState& p = particles_[i];
         const float t = Clamp01(p.age / p.life);
         const Color c = Multiply(p.tint, LerpColor(startColor, endColor, t));
         const float size = (startSize + (endSize - startSize) * t) * ctx.pixelsPerUnit;
         if (size <= 0 || c.a <= 0) continue;
         const Vector3 at = ctx.ToScreen(p.position);
-        if (_texture != kNoTexture) {
-            ctx.renderer.DrawSprite(_texture, at.x, at.y, size, size, 0, c);
+        if (texture_ != kNoTexture) {
+            ctx.renderer.DrawSprite(texture_, at.x, at.y, size, size, 0, c);
         } else {
             ctx.renderer.DrawCircle(at.x, at.y, size * 0.5f, c, 12);
         }
@@ -119,10 +119,10 @@ void ParticleEmitter::Draw(DrawContext& ctx) {
 }
 
 Bounds ParticleEmitter::WorldBounds() const {
-    if (_alive == 0) return {transform().position(), {}};
-    Vector3 lo = _particles[0].position, hi = lo;
-    for (std::size_t i = 1; i < _alive; ++i) {
-        const Vector3 p = _particles[i].position;
+    if (alive_ == 0) return {transform().position(), {}};
+    Vector3 lo = particles_[0].position, hi = lo;
+    for (std::size_t i = 1; i < alive_; ++i) {
+        const Vector3 p = particles_[i].position;
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }

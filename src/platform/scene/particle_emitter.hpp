@@ -38,7 +38,7 @@ class ParticleEmitter : public Drawable {
     // Emits a burst of burstCount particles (or `count`).
     void Play();
     void Emit(int count);
-    int AliveCount() const { return static_cast<int>(_alive); }
+    int AliveCount() const { return static_cast<int>(alive_); }
 
     void SetUp() override;
     void Enabled() override;
@@ -52,14 +52,14 @@ class ParticleEmitter : public Drawable {
         Color tint;
         float age = 0, life = 1;
     };
-    const ParticleState& ParticleAt(int i) const { return _particles[static_cast<std::size_t>(i)]; }
+    const ParticleState& ParticleAt(int i) const { return particles_[static_cast<std::size_t>(i)]; }
 
   private:
     float Next01();
-    std::vector<ParticleState> _particles;
-    std::size_t _alive = 0;
-    std::uint32_t _rng = 0;
-    TextureId _texture = kNoTexture;
+    std::vector<ParticleState> particles_;
+    std::size_t alive_ = 0;
+    std::uint32_t rng_ = 0;
+    TextureId texture_ = kNoTexture;
 };
 
 }  // namespace sf

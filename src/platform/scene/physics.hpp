@@ -64,7 +64,7 @@ public:
     void AddImpulse(Vector3 impulse);
 
     virtual PhysicsFamily Family() const { return PhysicsFamily::Standard; }
-    BodyId bodyId() const { return _body; }
+    BodyId bodyId() const { return body_; }
 
     void Enabled() override;
     void Disabled() override;
@@ -72,11 +72,11 @@ public:
 private:
     friend class PhysicsScene;
     void PoseMayHaveChanged() override;
-    BodyId _body = kNoId;
-    PhysicsScene* _scene = nullptr;
-    Vector3 _syncedPosition;  // the pose last exchanged with the physics world
-    float _syncedAngle = 0;
-    bool _poseDirty = false;  // on the scene's list of bodies to look at before the next step
+    BodyId body_ = kNoId;
+    PhysicsScene* scene_ = nullptr;
+    Vector3 syncedPosition_;  // the pose last exchanged with the physics world
+    float syncedAngle_ = 0;
+    bool poseDirty_ = false;  // on the scene's list of bodies to look at before the next step
 };
 
 class Rigidbody2D : public Rigidbody {
@@ -93,14 +93,14 @@ public:
     float bounciness = 0;
 
     // The rigid body this collider belongs to (none when static).
-    Rigidbody* attachedRigidbody() const { return ::sf::IsAlive(_rigidbody) ? _rigidbody : nullptr; }
+    Rigidbody* attachedRigidbody() const { return ::sf::IsAlive(rigidbody_) ? rigidbody_ : nullptr; }
     bool IsTrigger() const { return isTrigger; }
     void SetIsTrigger(bool on);
     // Builds the shape again from the fields (after code changed its size, centre or points).
     void Refresh();
 
     virtual PhysicsFamily Family() const = 0;
-    ShapeId shapeId() const { return _shape; }
+    ShapeId shapeId() const { return shape_; }
 
     void Enabled() override;
     void Disabled() override;
@@ -112,14 +112,14 @@ protected:
 private:
     friend class PhysicsScene;
     void PoseMayHaveChanged() override;
-    ShapeId _shape = kNoId;
-    BodyId _staticBody = kNoId;  // own static body when no rigid body holds this collider
-    Rigidbody* _rigidbody = nullptr;
-    PhysicsScene* _scene = nullptr;
-    int _layer = 0;
-    Vector3 _syncedPosition;  // static colliders: the pose last given to the world
-    float _syncedAngle = 0;
-    bool _poseDirty = false;  // static colliders: on the scene's list to look at before the next step
+    ShapeId shape_ = kNoId;
+    BodyId staticBody_ = kNoId;  // own static body when no rigid body holds this collider
+    Rigidbody* rigidbody_ = nullptr;
+    PhysicsScene* scene_ = nullptr;
+    int layer_ = 0;
+    Vector3 syncedPosition_;  // static colliders: the pose last given to the world
+    float syncedAngle_ = 0;
+    bool poseDirty_ = false;  // static colliders: on the scene's list to look at before the next step
 };
 
 // Boxes: `size` is the full width and height.

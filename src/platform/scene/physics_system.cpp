@@ -35,34 +35,34 @@ void Rigidbody::Enabled() {
     if (PhysicsScene* s = SceneFor(Family())) s->AddBody(*this);
 }
 void Rigidbody::Disabled() {
-    if (_scene) _scene->RemoveBody(*this);
+    if (scene_) scene_->RemoveBody(*this);
 }
 void Rigidbody::PoseMayHaveChanged() {
-    if (_scene) _scene->PoseMayHaveChanged(*this);
+    if (scene_) scene_->PoseMayHaveChanged(*this);
 }
 
-Vector3 Rigidbody::Velocity() const { return _scene ? _scene->world().Velocity(_body) : Vector3{}; }
+Vector3 Rigidbody::Velocity() const { return scene_ ? scene_->world().Velocity(body_) : Vector3{}; }
 void Rigidbody::SetVelocity(Vector3 v) {
-    if (_scene) _scene->world().SetVelocity(_body, Planar(v));
+    if (scene_) scene_->world().SetVelocity(body_, Planar(v));
 }
-float Rigidbody::AngularVelocity() const { return _scene ? _scene->world().AngularVelocityDegrees(_body) : 0.f; }
+float Rigidbody::AngularVelocity() const { return scene_ ? scene_->world().AngularVelocityDegrees(body_) : 0.f; }
 void Rigidbody::SetAngularVelocity(float degreesPerSecond) {
-    if (_scene) _scene->world().SetAngularVelocityDegrees(_body, degreesPerSecond);
+    if (scene_) scene_->world().SetAngularVelocityDegrees(body_, degreesPerSecond);
 }
 void Rigidbody::SetIsKinematic(bool kinematic) {
     isKinematic = kinematic;
-    if (_scene) _scene->world().SetKinematic(_body, kinematic);
+    if (scene_) scene_->world().SetKinematic(body_, kinematic);
 }
 void Rigidbody::SetUseGravity(bool on) {
     useGravity = on;
-    if (_scene) _scene->world().SetGravityEnabled(_body, on);
+    if (scene_) scene_->world().SetGravityEnabled(body_, on);
 }
 void Rigidbody::SetMass(float m) {
     mass = m;
-    if (_scene) _scene->world().SetMass(_body, m);
+    if (scene_) scene_->world().SetMass(body_, m);
 }
 void Rigidbody::AddImpulse(Vector3 impulse) {
-    if (_scene && !isKinematic) _scene->world().AddImpulse(_body, Planar(impulse));
+    if (scene_ && !isKinematic) scene_->world().AddImpulse(body_, Planar(impulse));
 }
 
 // ---- Colliders --------------------------------------------------------------------------------
@@ -71,18 +71,18 @@ void Collider::Enabled() {
     if (PhysicsScene* s = SceneFor(Family())) s->AddCollider(*this);
 }
 void Collider::Disabled() {
-    if (_scene) _scene->RemoveCollider(*this);
+    if (scene_) scene_->RemoveCollider(*this);
 }
 void Collider::PoseMayHaveChanged() {
-    if (_scene) _scene->PoseMayHaveChanged(*this);
+    if (scene_) scene_->PoseMayHaveChanged(*this);
 }
 void Collider::SetIsTrigger(bool on) {
     isTrigger = on;
-    if (_scene && _shape != kNoId) _scene->world().SetShapeTrigger(_shape, on);
+    if (scene_ && shape_ != kNoId) scene_->world().SetShapeTrigger(shape_, on);
 }
 
 void Collider::Refresh() {
-    if (_scene) _scene->Rebuild(*this);
+    if (scene_) scene_->Rebuild(*this);
 }
 
 void BoxCollider::DescribeShape(ShapeDef& def) const {
@@ -138,14 +138,14 @@ Rigidbody* PhysicsScene::FindBodyFor(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
         for (auto& comp : t->gameObject().components()) {
             auto* rb = dynamic_cast<Rigidbody*>(comp.get());
-            if (rb && rb->IsAlive() && rb->_scene == this && rb->_body != kNoId) return rb;
+            if (rb && rb->IsAlive() && rb->scene_ == this && rb->body_ != kNoId) return rb;
         }
     }
     return nullptr;
 }
 
 void PhysicsScene::AddBody(Rigidbody& rb) {
-    if (rb._scene) return;
+    if (rb.scene_) return;
     Transform& t = rb.transform();
     BodyDef def;
     def.type = rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
@@ -158,67 +158,67 @@ void PhysicsScene::AddBody(Rigidbody& rb) {
     def.angularDamping = rb.angularDrag;
     def.bullet = rb.continuous;
     def.user = &rb;
-    rb._body = world_->CreateBody(def);
-    if (rb._body == kNoId) return;  // the world logged why
-    rb._scene = this;
-    rb._syncedPosition = def.position;
-    rb._syncedAngle = def.angleDegrees;
+    rb.body_ = world_->CreateBody(def);
+    if (rb.body_ == kNoId) return;  // the world logged why
+    rb.scene_ = this;
+    rb.syncedPosition_ = def.position;
+    rb.syncedAngle_ = def.angleDegrees;
     bodies_.push_back(&rb);
     movedBodies_.reserve(bodies_.size());  // each body is on the list at most once
-    rb._poseDirty = false;
+    rb.poseDirty_ = false;
     t.AddPoseWatcher(rb);
     // Colliders below it that were static, or held by a body higher up, now belong to it.
     scratch_.clear();
     rb.gameObject().GetComponentsInChildren(scratch_);
     for (Collider* c : scratch_)
-        if (c->_scene == this && FindBodyFor(*c) == &rb) {
+        if (c->scene_ == this && FindBodyFor(*c) == &rb) {
             Detach(*c);
             Attach(*c);
         }
 }
 
 void PhysicsScene::RemoveBody(Rigidbody& rb) {
-    if (rb._scene != this) return;
+    if (rb.scene_ != this) return;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
     rb.transform().RemovePoseWatcher(rb);
-    if (rb._poseDirty) movedBodies_.erase(std::remove(movedBodies_.begin(), movedBodies_.end(), &rb), movedBodies_.end());
-    rb._poseDirty = false;
+    if (rb.poseDirty_) movedBodies_.erase(std::remove(movedBodies_.begin(), movedBodies_.end(), &rb), movedBodies_.end());
+    rb.poseDirty_ = false;
     for (Collider* c : colliders_)
-        if (c->_rigidbody == &rb) {
+        if (c->rigidbody_ == &rb) {
             Detach(*c);
             // Re-attached (to a body higher up, or static) before the next step. Most often the
             // body goes because its object is switched off or destroyed, and the colliders go
             // with it a moment later: they are never attached again.
             orphans_.push_back(c);
         }
-    world_->DestroyBody(rb._body);
-    rb._body = kNoId;
-    rb._scene = nullptr;
+    world_->DestroyBody(rb.body_);
+    rb.body_ = kNoId;
+    rb.scene_ = nullptr;
 }
 
 void PhysicsScene::AttachOrphans() {
     for (Collider* c : orphans_)
-        if (c->_scene == this && c->_shape == kNoId && c->_staticBody == kNoId) Attach(*c);
+        if (c->scene_ == this && c->shape_ == kNoId && c->staticBody_ == kNoId) Attach(*c);
     orphans_.clear();
 }
 
 void PhysicsScene::AddCollider(Collider& c) {
-    if (c._scene) return;
-    c._scene = this;
+    if (c.scene_) return;
+    c.scene_ = this;
     colliders_.push_back(&c);
     Attach(c);
 }
 
 void PhysicsScene::RemoveCollider(Collider& c) {
-    if (c._scene != this) return;
+    if (c.scene_ != this) return;
     Detach(c);
     orphans_.erase(std::remove(orphans_.begin(), orphans_.end(), &c), orphans_.end());
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
-    c._scene = nullptr;
+    c.scene_ = nullptr;
 }
 
 void PhysicsScene::Rebuild(Collider& c) {
-    if (c._scene != this) return;
+    if (c.scene_ != this) return;
     Detach(c);
     Attach(c);
 }
@@ -237,64 +237,64 @@ void PhysicsScene::Attach(Collider& c) {
     def.friction = c.friction;
     def.restitution = c.bounciness;
     def.user = &c;
-    c._layer = def.layer;
+    c.layer_ = def.layer;
 
     const Vector3 scaledCentre{c.center.x * scale.x, c.center.y * scale.y, 0};
     BodyId body;
     if (Rigidbody* rb = FindBodyFor(c)) {
         // The shape sits where the collider's object is, in the body's frame.
         const Transform& bt = rb->transform();
-        const float bodyAngle = rb->_syncedAngle;
+        const float bodyAngle = rb->syncedAngle_;
         const Vector3 worldCentre = Planar(t.position()) + RotateZ(scaledCentre, Angle(t));
         def.offset = RotateZ(worldCentre - Planar(bt.position()), -bodyAngle);
         def.angleDegrees = Angle(t) - bodyAngle;
-        body = rb->_body;
-        c._rigidbody = rb;
+        body = rb->body_;
+        c.rigidbody_ = rb;
     } else {
         BodyDef bd;
         bd.type = BodyType::Static;
         bd.position = Planar(t.position());
         bd.angleDegrees = Angle(t);
         bd.user = &c;
-        c._staticBody = world_->CreateBody(bd);
-        c._syncedPosition = bd.position;
-        c._syncedAngle = bd.angleDegrees;
-        if (c._staticBody != kNoId) {
+        c.staticBody_ = world_->CreateBody(bd);
+        c.syncedPosition_ = bd.position;
+        c.syncedAngle_ = bd.angleDegrees;
+        if (c.staticBody_ != kNoId) {
             movedColliders_.reserve(colliders_.size());  // each collider is on the list at most once
-            c._poseDirty = false;
+            c.poseDirty_ = false;
             t.AddPoseWatcher(c);
         }
         def.offset = scaledCentre;
-        body = c._staticBody;
-        c._rigidbody = nullptr;
+        body = c.staticBody_;
+        c.rigidbody_ = nullptr;
     }
-    c._shape = body == kNoId ? kNoId : world_->AddShape(body, def);
+    c.shape_ = body == kNoId ? kNoId : world_->AddShape(body, def);
 }
 
 void PhysicsScene::Detach(Collider& c) {
-    if (c._staticBody != kNoId) {
+    if (c.staticBody_ != kNoId) {
         c.transform().RemovePoseWatcher(c);
-        if (c._poseDirty)
+        if (c.poseDirty_)
             movedColliders_.erase(std::remove(movedColliders_.begin(), movedColliders_.end(), &c), movedColliders_.end());
-        c._poseDirty = false;
-        world_->DestroyBody(c._staticBody);
-    } else if (c._shape != kNoId) {
-        world_->RemoveShape(c._shape);
+        c.poseDirty_ = false;
+        world_->DestroyBody(c.staticBody_);
+    } else if (c.shape_ != kNoId) {
+        world_->RemoveShape(c.shape_);
     }
-    c._staticBody = kNoId;
-    c._shape = kNoId;
-    c._rigidbody = nullptr;
+    c.staticBody_ = kNoId;
+    c.shape_ = kNoId;
+    c.rigidbody_ = nullptr;
 }
 
 void PhysicsScene::PoseMayHaveChanged(Rigidbody& rb) {
-    if (rb._poseDirty || rb._scene != this) return;
-    rb._poseDirty = true;
+    if (rb.poseDirty_ || rb.scene_ != this) return;
+    rb.poseDirty_ = true;
     movedBodies_.push_back(&rb);
 }
 
 void PhysicsScene::PoseMayHaveChanged(Collider& c) {
-    if (c._poseDirty || c._scene != this || c._staticBody == kNoId) return;
-    c._poseDirty = true;
+    if (c.poseDirty_ || c.scene_ != this || c.staticBody_ == kNoId) return;
+    c.poseDirty_ = true;
     movedColliders_.push_back(&c);
 }
 
@@ -303,35 +303,35 @@ void PhysicsScene::PoseMayHaveChanged(Collider& c) {
 void PhysicsScene::SyncBeforeStep() {
     AttachOrphans();
     for (Rigidbody* rb : movedBodies_) {
-        rb->_poseDirty = false;
+        rb->poseDirty_ = false;
         const Transform& t = rb->transform();
         const Vector3 p = Planar(t.position());
         const float a = Angle(t);
-        if (p.x != rb->_syncedPosition.x || p.y != rb->_syncedPosition.y || a != rb->_syncedAngle) {
-            world_->SetTransform(rb->_body, p, a);
-            rb->_syncedPosition = p;
-            rb->_syncedAngle = a;
+        if (p.x != rb->syncedPosition_.x || p.y != rb->syncedPosition_.y || a != rb->syncedAngle_) {
+            world_->SetTransform(rb->body_, p, a);
+            rb->syncedPosition_ = p;
+            rb->syncedAngle_ = a;
         }
     }
     movedBodies_.clear();
     for (Collider* c : movedColliders_) {
-        c->_poseDirty = false;
+        c->poseDirty_ = false;
         const Transform& t = c->transform();
         const Vector3 p = Planar(t.position());
         const float a = Angle(t);
-        if (p.x != c->_syncedPosition.x || p.y != c->_syncedPosition.y || a != c->_syncedAngle) {
-            world_->SetTransform(c->_staticBody, p, a);
-            c->_syncedPosition = p;
-            c->_syncedAngle = a;
+        if (p.x != c->syncedPosition_.x || p.y != c->syncedPosition_.y || a != c->syncedAngle_) {
+            world_->SetTransform(c->staticBody_, p, a);
+            c->syncedPosition_ = p;
+            c->syncedAngle_ = a;
         }
     }
     movedColliders_.clear();
     if (GameObject::LayerChanges() != seenLayerChanges_) {
         seenLayerChanges_ = GameObject::LayerChanges();
         for (Collider* c : colliders_) {
-            if (c->gameObject().layer() != c->_layer && c->_shape != kNoId) {
-                c->_layer = c->gameObject().layer();
-                world_->SetShapeLayer(c->_shape, c->_layer);
+            if (c->gameObject().layer() != c->layer_ && c->shape_ != kNoId) {
+                c->layer_ = c->gameObject().layer();
+                world_->SetShapeLayer(c->shape_, c->layer_);
             }
         }
     }
@@ -339,20 +339,20 @@ void PhysicsScene::SyncBeforeStep() {
 
 void PhysicsScene::SyncAfterStep() {
     for (Rigidbody* rb : bodies_) {
-        const Vector3 p = world_->Position(rb->_body);
-        const float a = world_->AngleDegrees(rb->_body);
-        if (p.x == rb->_syncedPosition.x && p.y == rb->_syncedPosition.y && a == rb->_syncedAngle) continue;
+        const Vector3 p = world_->Position(rb->body_);
+        const float a = world_->AngleDegrees(rb->body_);
+        if (p.x == rb->syncedPosition_.x && p.y == rb->syncedPosition_.y && a == rb->syncedAngle_) continue;
         Transform& t = rb->transform();
         const Vector3 old = t.position();
-        if (a != rb->_syncedAngle) {
+        if (a != rb->syncedAngle_) {
             t.SetPositionAndRotation({p.x, p.y, old.z}, Quaternion::AngleAxis(a, {0, 0, 1}));
         } else {
             t.SetPosition({p.x, p.y, old.z});
         }
         // Remember the pose as the transform reads it back, so rounding is not taken for a move
         // made by code at the next step.
-        rb->_syncedPosition = Planar(t.position());
-        rb->_syncedAngle = Angle(t);
+        rb->syncedPosition_ = Planar(t.position());
+        rb->syncedAngle_ = Angle(t);
     }
 }
 

@@ -27,8 +27,8 @@ Vector3 TurnedExtents(float w, float h, float degrees) {
 
 void SpriteRenderer::SetSprite(std::string file) {
     sprite = std::move(file);
-    _spriteSize = {};
-    _texture = kNoTexture;
+    spriteSize_ = {};
+    texture_ = kNoTexture;
     MarkLoaded(nullptr);
     SetUp();
 }
@@ -41,41 +41,41 @@ void SpriteRenderer::SetUp() {
         Log::Error("sprite on '" + gameObject().name() + "': " + error);
         return;
     }
-    _spriteSize = {static_cast<float>(size.x), static_cast<float>(size.y), 0};
+    spriteSize_ = {static_cast<float>(size.x), static_cast<float>(size.y), 0};
 }
 
 Bounds SpriteRenderer::WorldBounds() const {
     const Vector3 s = transform().lossyScale();
     const float ppu = SafePpu(pixelsPerUnit);
-    const float w = _spriteSize.x / ppu * std::fabs(s.x), h = _spriteSize.y / ppu * std::fabs(s.y);
+    const float w = spriteSize_.x / ppu * std::fabs(s.x), h = spriteSize_.y / ppu * std::fabs(s.y);
     return {transform().position(), TurnedExtents(w, h, transform().rotation().PlanarAngle())};
 }
 
 void SpriteRenderer::LoadResources(Renderer& r) {
     MarkLoaded(&r);
-    _texture = kNoTexture;
+    texture_ = kNoTexture;
     if (sprite.empty()) return;
     // SVG art is rasterised at about the size it is drawn, so it stays crisp.
     Camera* cam = Camera::Main();
     const float screenPpu = cam ? cam->PixelsPerUnit() : SafePpu(pixelsPerUnit);
     const float scale = std::fabs(transform().lossyScale().y);
-    _rasterScale =
+    rasterScale_ =
         std::clamp(screenPpu * (scale > 0 ? scale : 1.f) / SafePpu(pixelsPerUnit), 0.05f, 8.f);
     // Quantised so that sprites of similar scale share one texture.
-    _rasterScale = std::exp2(std::round(std::log2(_rasterScale) * 4.f) / 4.f);
+    rasterScale_ = std::exp2(std::round(std::log2(rasterScale_) * 4.f) / 4.f);
     std::string error;
-    _texture = r.RequestTexture(Runtime::Current()->content().Resolve(sprite), _rasterScale, &error);
-    if (_texture == kNoTexture) Log::Error("sprite on '" + gameObject().name() + "': " + error);
+    texture_ = r.RequestTexture(Runtime::Current()->content().Resolve(sprite), rasterScale_, &error);
+    if (texture_ == kNoTexture) Log::Error("sprite on '" + gameObject().name() + "': " + error);
 }
 
 void SpriteRenderer::Draw(DrawContext& ctx) {
-    if (_texture == kNoTexture || _spriteSize.x <= 0) return;
+    if (texture_ == kNoTexture || spriteSize_.x <= 0) return;
     const Vector3 s = transform().lossyScale();
     const float ppu = SafePpu(pixelsPerUnit);
-    const float w = _spriteSize.x / ppu * s.x * ctx.pixelsPerUnit;
-    const float h = _spriteSize.y / ppu * s.y * ctx.pixelsPerUnit;
+    const float w = spriteSize_.x / ppu * s.x * ctx.pixelsPerUnit;
+    const float h = spriteSize_.y / ppu * s.y * ctx.pixelsPerUnit;
     const Vector3 at = ctx.ToScreen(transform().position());
-    ctx.renderer.DrawSprite(_texture, at.x, at.y, w, h, transform().rotation().PlanarAngle(), color,
+    ctx.renderer.DrawSprite(texture_, at.x, at.y, w, h, transform().rotation().PlanarAngle(), color,
                             flipX);
 }
 

@@ -20,7 +20,7 @@ class SpriteRenderer : public Drawable {
     // The image's size in pixels, read from the file (not rasterised) when the object is set
     // up, with or without a window. Its size in the world is SpriteSize() / PixelsPerUnit()
     // times the object's scale.
-    Vector3 SpriteSize() const { return _spriteSize; }
+    Vector3 SpriteSize() const { return spriteSize_; }
     float PixelsPerUnit() const { return pixelsPerUnit; }
     // Shows another image from now on: measured at once, rasterised when next drawn.
     void SetSprite(std::string file);
@@ -32,9 +32,9 @@ class SpriteRenderer : public Drawable {
     void LoadResources(Renderer& r) override;
 
   private:
-    TextureId _texture = kNoTexture;
-    Vector3 _spriteSize{};
-    float _rasterScale = 1;
+    TextureId texture_ = kNoTexture;
+    Vector3 spriteSize_{};
+    float rasterScale_ = 1;
 };
 
 }  // namespace sf

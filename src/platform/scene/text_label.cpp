@@ -34,12 +34,12 @@ FontId LoadTextFont(Renderer& r, const std::string& font, bool bold, int pixels,
 
 void TextLabel::LoadResources(Renderer& r) {
     MarkLoaded(&r);
-    _font = kNoFont;
-    _fontPixels = 0;
+    font_ = kNoFont;
+    fontPixels_ = 0;
 }
 
 Bounds TextLabel::WorldBounds() const {
-    const Vector3 half = _drawnPpu > 0 ? _drawnSize / (2.f * _drawnPpu) : Vector3{};
+    const Vector3 half = drawnPpu_ > 0 ? drawnSize_ / (2.f * drawnPpu_) : Vector3{};
     Vector3 c = transform().position();
     if (alignment == TextAnchor::Left) c.x += half.x;
     if (alignment == TextAnchor::Right) c.x -= half.x;
@@ -51,24 +51,24 @@ void TextLabel::Draw(DrawContext& ctx) {
     // The font follows the camera's zoom; the object's scale stretches the rendered line.
     const float stretch = std::fabs(transform().lossyScale().y);
     const int pixels = std::clamp(static_cast<int>(std::lround(size * ctx.pixelsPerUnit)), 1, 2048);
-    if (pixels != _fontPixels) {
+    if (pixels != fontPixels_) {
         // At the first draw and when the zoom changes, not every frame.
-        _fontPixels = pixels;
-        _font = LoadTextFont(ctx.renderer, font, bold, pixels, gameObject(), _reported);
+        fontPixels_ = pixels;
+        font_ = LoadTextFont(ctx.renderer, font, bold, pixels, gameObject(), reported_);
     }
-    if (_font == kNoFont) return;
+    if (font_ == kNoFont) return;
     const TextAlign align = ToTextAlign(alignment);
-    const Vec2i measured = ctx.renderer.MeasureText(_font, text, align);
-    _drawnSize =
+    const Vec2i measured = ctx.renderer.MeasureText(font_, text, align);
+    drawnSize_ =
         Vector3{static_cast<float>(measured.x), static_cast<float>(measured.y), 0} * stretch;
-    _drawnPpu = ctx.pixelsPerUnit;
+    drawnPpu_ = ctx.pixelsPerUnit;
     const Vector3 at = ctx.ToScreen(transform().position());
     // The object's position is the line's left end, centre or right end.
-    const float w = _drawnSize.x, h = _drawnSize.y;
+    const float w = drawnSize_.x, h = drawnSize_.y;
     const float left = align == TextAlign::Left    ? at.x
                        : align == TextAlign::Right ? at.x - w
                                                    : at.x - w * 0.5f;
-    ctx.renderer.DrawText(_font, text, left, at.y - h * 0.5f, w, h, color, TextAlign::Left,
+    ctx.renderer.DrawText(font_, text, left, at.y - h * 0.5f, w, h, color, TextAlign::Left,
                           stretch);
 }
 

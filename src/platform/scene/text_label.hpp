@@ -24,11 +24,11 @@ class TextLabel : public Drawable {
     void LoadResources(Renderer& r) override;
 
   private:
-    FontId _font = kNoFont;
-    int _fontPixels = 0;
-    Vector3 _drawnSize{};  // pixels of the last drawn text
-    float _drawnPpu = 0;
-    bool _reported = false;
+    FontId font_ = kNoFont;
+    int fontPixels_ = 0;
+    Vector3 drawnSize_{};  // pixels of the last drawn text
+    float drawnPpu_ = 0;
+    bool reported_ = false;
 };
 
 }  // namespace sf

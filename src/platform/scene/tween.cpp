@@ -62,7 +62,7 @@ TweenSystem* TweenSystem::Current() {
 
 TweenId TweenSystem::Start(Kind kind, Transform& t, Vector3 to, float degrees, float seconds,
                            Ease ease) {
-    Running_ tw{};
+    LiveTween tw{};
     tw.id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
     tw.kind = kind;
@@ -85,7 +85,7 @@ TweenId TweenSystem::Start(Kind kind, Transform& t, Vector3 to, float degrees, f
     return tw.id;
 }
 
-bool TweenSystem::Apply(Running_& tw) {
+bool TweenSystem::Apply(LiveTween& tw) {
     Transform* t = tw.target.Get();
     if (!t) return false;
     // The last frame of a duration may fall a rounding error short of it.
@@ -120,7 +120,7 @@ void TweenSystem::LateFrame(float dt) {
     const std::size_t count = tweens_.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        Running_& tw = tweens_[i];
+        LiveTween& tw = tweens_[i];
         tw.elapsed += std::max(0.f, dt);
         const bool more = dt > 0 ? Apply(tw) : static_cast<bool>(tw.target);
         if (more) {
@@ -135,7 +135,7 @@ void TweenSystem::LateFrame(float dt) {
 
 int TweenSystem::Cancel(const GameObject& obj) {
     int n = 0;
-    std::erase_if(tweens_, [&](const Running_& tw) {
+    std::erase_if(tweens_, [&](const LiveTween& tw) {
         Transform* t = tw.target.Get();
         bool match = t && &t->gameObject() == &obj;
         n += match ? 1 : 0;
@@ -145,14 +145,14 @@ int TweenSystem::Cancel(const GameObject& obj) {
 }
 
 bool TweenSystem::IsRunning(TweenId id) const {
-    for (const Running_& tw : tweens_)
+    for (const LiveTween& tw : tweens_)
         if (tw.id == id) return static_cast<bool>(tw.target);
     return false;
 }
 
 int TweenSystem::RunningOn(const GameObject& obj) const {
     int n = 0;
-    for (const Running_& tw : tweens_) {
+    for (const LiveTween& tw : tweens_) {
         Transform* t = tw.target.Get();
         n += (t && &t->gameObject() == &obj) ? 1 : 0;
     }

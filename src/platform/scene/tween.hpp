@@ -77,7 +77,7 @@ class TweenSystem : public RuntimeSystem {
     std::size_t Running() const { return tweens_.size(); }
 
   private:
-    struct Running_ {
+    struct LiveTween {
         TweenId id;
         Kind kind;
         Ease ease;
@@ -87,9 +87,9 @@ class TweenSystem : public RuntimeSystem {
         float degrees, seconds, elapsed;
     };
     // Applies the tween at its current time; false when it has ended.
-    static bool Apply(Running_& tw);
+    static bool Apply(LiveTween& tw);
 
-    std::vector<Running_> tweens_;
+    std::vector<LiveTween> tweens_;
     TweenId nextId_ = 1;
 };
 

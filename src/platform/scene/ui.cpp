@@ -131,12 +131,12 @@ void RectTransform::Layout() {
     const GameObject& obj = gameObject();
     if (obj.GetComponent<Canvas>()) {  // a canvas covers the screen whatever its anchors say
         ScreenRect screen = Canvas::Of(obj)->Rect();
-        _sizePixels = {screen.w, screen.h, 0};
+        sizePixels_ = {screen.w, screen.h, 0};
         return;
     }
     Placement parent = ParentPlacement(obj);
     Placement own = Place(*this, parent.rect, ScaleOf(obj));
-    _sizePixels = {own.rect.w, own.rect.h, 0};
+    sizePixels_ = {own.rect.w, own.rect.h, 0};
     Vector3 local = transform().localPosition();
     Vector3 offset = own.pivotPoint - parent.pivotPoint;
     if (const Transform* p = transform().parent()) {
@@ -156,7 +156,7 @@ ScreenRect RectTransform::Rect() const {
     if (const auto* c = gameObject().GetComponent<Canvas>()) return c->Rect();
     Vector3 p = transform().position();
     Vector3 s = transform().lossyScale();
-    const float w = _sizePixels.x * std::fabs(s.x), h = _sizePixels.y * std::fabs(s.y);
+    const float w = sizePixels_.x * std::fabs(s.x), h = sizePixels_.y * std::fabs(s.y);
     return {p.x - w * pivot.x, p.y - h * pivot.y, w, h};
 }
 
@@ -189,8 +189,8 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, TextAnchor& out) {
 }
 
 void Image::LoadResources(Renderer& r) {
-    _loadedFor = &r;
-    _texture = kNoTexture;
+    loadedFor_ = &r;
+    texture_ = kNoTexture;
     if (sprite.empty()) return;
     // SVG art is rasterised at the canvas scale, the size it is drawn at, so it stays crisp;
     // the scale is quantised so that images share textures.
@@ -202,16 +202,16 @@ void Image::LoadResources(Renderer& r) {
         raster = std::exp2(std::round(std::log2(raster) * 4.f) / 4.f);
     }
     std::string error;
-    _texture = r.RequestTexture(file, raster, &error);
-    if (_texture == kNoTexture) {
+    texture_ = r.RequestTexture(file, raster, &error);
+    if (texture_ == kNoTexture) {
         // A file that could not be read was reported at set-up.
-        if (_spriteSize.x > 0 || !IsSetUp())
+        if (spriteSize_.x > 0 || !IsSetUp())
             Log::Error("image on '" + gameObject().name() + "': " + error);
         return;
     }
-    if (_spriteSize.x <= 0) {  // the sprite was set after set-up
+    if (spriteSize_.x <= 0) {  // the sprite was set after set-up
         Vec2i size = Renderer::ImageFileSize(file, nullptr);
-        _spriteSize = {static_cast<float>(size.x), static_cast<float>(size.y), 0};
+        spriteSize_ = {static_cast<float>(size.x), static_cast<float>(size.y), 0};
     }
 }
 
@@ -221,21 +221,21 @@ void Image::SetUp() {
     std::string error;
     Vec2i size = Renderer::ImageFileSize(Runtime::Current()->content().Resolve(sprite), &error);
     if (size.x == 0) Log::Error("image on '" + gameObject().name() + "': " + error);
-    _spriteSize = {static_cast<float>(size.x), static_cast<float>(size.y), 0};
+    spriteSize_ = {static_cast<float>(size.x), static_cast<float>(size.y), 0};
 }
 
 Vector3 Image::SpriteSize() const {
-    return _spriteSize;
+    return spriteSize_;
 }
 
 Vector3 Image::NaturalSize(float canvasScale) const {
-    return _spriteSize * canvasScale;
+    return spriteSize_ * canvasScale;
 }
 
 void Image::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
     if (!enabled || fillAmount <= 0.f) return;
     EnsureLoaded(r);
-    if (_texture == kNoTexture) {
+    if (texture_ == kNoTexture) {
         if (!sprite.empty()) return;  // a sprite that failed to load was reported at load
         ScreenRect f = rect;
         const float a = Clamp01(fillAmount);
@@ -259,28 +259,28 @@ void Image::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
         return;
     }
     ScreenRect box = rect;
-    if (preserveAspect && _spriteSize.x > 0 && _spriteSize.y > 0) {
-        const float s = std::min(box.w / _spriteSize.x, box.h / _spriteSize.y);
-        const float w = _spriteSize.x * s, h = _spriteSize.y * s;
+    if (preserveAspect && spriteSize_.x > 0 && spriteSize_.y > 0) {
+        const float s = std::min(box.w / spriteSize_.x, box.h / spriteSize_.y);
+        const float w = spriteSize_.x * s, h = spriteSize_.y * s;
         box = {box.x + (box.w - w) * 0.5f, box.y + (box.h - h) * 0.5f, w, h};
     }
     const float angle = transform().rotation().PlanarAngle();
     const float cx = box.x + box.w * 0.5f, cy = box.y + box.h * 0.5f;
     if (fillAmount >= 1.f) {
-        r.DrawSprite(_texture, cx, cy, box.w, box.h, angle, color);
+        r.DrawSprite(texture_, cx, cy, box.w, box.h, angle, color);
     } else {
         // The fill directions name the same sides in both enums.
-        r.DrawFilledSprite(_texture, cx, cy, box.w, box.h, angle, color, fillAmount,
+        r.DrawFilledSprite(texture_, cx, cy, box.w, box.h, angle, color, fillAmount,
                            static_cast<FillDirection>(fillDirection));
     }
 }
 
 void Text::LoadResources(Renderer& r) {
-    _loadedFor = &r;
-    _font = kNoFont;
-    _fontPixels = 0;
-    _fitFont = kNoFont;
-    _fitW = -1;
+    loadedFor_ = &r;
+    font_ = kNoFont;
+    fontPixels_ = 0;
+    fitFont_ = kNoFont;
+    fitW_ = -1;
 }
 
 void ReadContent(const ContentNode& n, LoadContext& ctx, TextFit& out) {
@@ -314,24 +314,24 @@ class FontMetrics final : public TextMetrics {
 }  // namespace
 
 void Text::Refit(Renderer& r, float boxW, float boxH, int pixels) {
-    if (_fitFont != kNoFont && boxW == _fitW && boxH == _fitH && pixels == _fitWanted && text == _fitFor) return;
-    _fitFor.assign(text);
-    _fitW = boxW;
-    _fitH = boxH;
-    _fitWanted = pixels;
+    if (fitFont_ != kNoFont && boxW == fitW_ && boxH == fitH_ && pixels == fitWanted_ && text == fitFor_) return;
+    fitFor_.assign(text);
+    fitW_ = boxW;
+    fitH_ = boxH;
+    fitWanted_ = pixels;
     // The usual case, a label that fits as it is, is measured at the size already loaded.
-    if (_font != kNoFont && text.find('\n') == std::string::npos &&
-        static_cast<float>(r.LineWidth(_font, text)) <= boxW && static_cast<float>(r.LineSkip(_font)) <= boxH) {
-        _fitted.assign(text);
-        _fitPixels = pixels;
-        _fitFont = _font;
+    if (font_ != kNoFont && text.find('\n') == std::string::npos &&
+        static_cast<float>(r.LineWidth(font_, text)) <= boxW && static_cast<float>(r.LineSkip(font_)) <= boxH) {
+        fitted_.assign(text);
+        fitPixels_ = pixels;
+        fitFont_ = font_;
         return;
     }
-    FontMetrics metrics(r, *this, _reported);
+    FontMetrics metrics(r, *this, reported_);
     const int smallest = std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * Clamp01(minFontScale))));
-    const FittedText fitted = FitText(text, boxW, boxH, pixels, smallest, fit, metrics, _fitted, _scratch);
-    _fitPixels = fitted.pixels;
-    _fitFont = metrics.At(fitted.pixels);
+    const FittedText fitted = FitText(text, boxW, boxH, pixels, smallest, fit, metrics, fitted_, scratch_);
+    fitPixels_ = fitted.pixels;
+    fitFont_ = metrics.At(fitted.pixels);
 }
 
 void Text::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
@@ -341,21 +341,21 @@ void Text::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
     // rendered label, so a label being punched is neither rendered nor loaded again.
     const int pixels = std::clamp(static_cast<int>(std::lround(fontSize * canvasScale)), 1, 2048);
     const float stretch = std::fabs(transform().lossyScale().y);
-    if (pixels != _fontPixels) {
+    if (pixels != fontPixels_) {
         // Done at the first draw and when the screen or the scale changes, not every frame.
-        _fontPixels = pixels;
-        _font = LoadTextFont(r, font, bold, pixels, gameObject(), _reported);
+        fontPixels_ = pixels;
+        font_ = LoadTextFont(r, font, bold, pixels, gameObject(), reported_);
     }
-    if (_font == kNoFont) return;
-    FontId drawn = _font;
+    if (font_ == kNoFont) return;
+    FontId drawn = font_;
     std::string_view shown = text;
     const auto* box = fit == TextFit::None ? nullptr : gameObject().GetComponent<RectTransform>();
     if (box) {
         const Vector3 size = box->SizePixels();
         Refit(r, size.x, size.y, pixels);
-        if (_fitFont != kNoFont) {
-            drawn = _fitFont;
-            shown = _fitted;
+        if (fitFont_ != kNoFont) {
+            drawn = fitFont_;
+            shown = fitted_;
         }
     }
     const TextAlign align = ToTextAlign(alignment);
@@ -384,26 +384,26 @@ void Joystick::PointerDrag(const PointerEvent& e) {
 }
 
 void Joystick::PointerUp(const PointerEvent& e) {
-    _input = {};
-    if (handle && _handleSaved) handle->SetLocalPosition(_handleRest);
+    input_ = {};
+    if (handle && handleSaved_) handle->SetLocalPosition(handleRest_);
 }
 
 void Joystick::Follow(Vector3 pointer) {
     Vector3 centre = transform().position();
     const float range = handleRange * ScaleOf(gameObject());
     if (range <= 0) {
-        _input = {};
+        input_ = {};
         return;
     }
     Vector3 d = (pointer - centre) / range;
     d.z = 0;
     float len = d.Length();
     if (len > 1) d = d / len;
-    _input = len < deadZone ? Vector3{} : d;
+    input_ = len < deadZone ? Vector3{} : d;
     if (handle) {
-        if (!_handleSaved) {
-            _handleRest = handle->localPosition();
-            _handleSaved = true;
+        if (!handleSaved_) {
+            handleRest_ = handle->localPosition();
+            handleSaved_ = true;
         }
         Vector3 clamped = len > 1 ? (pointer - centre) / len : pointer - centre;
         handle->SetPosition({centre.x + clamped.x, centre.y + clamped.y, handle->position().z});

@@ -80,7 +80,7 @@ class Canvas : public Component {
 
   private:
     friend class DrawingSystem;
-    DrawingSystem* _listedBy = nullptr;
+    DrawingSystem* listedBy_ = nullptr;
 };
 
 class RectTransform : public Component {
@@ -96,13 +96,13 @@ class RectTransform : public Component {
     // The element's rectangle where it is now: around its transform position, scaled by its
     // transform's scale.
     ScreenRect Rect() const;
-    Vector3 SizePixels() const { return _sizePixels; }
+    Vector3 SizePixels() const { return sizePixels_; }
     // Places the transform from the anchors at the current screen size.
     void Layout();
     void SetUp() override;
 
   private:
-    Vector3 _sizePixels{};
+    Vector3 sizePixels_{};
 };
 
 // Base of the drawn UI elements. Listed with the drawing system, which preloads their art.
@@ -120,22 +120,22 @@ class UiGraphic : public Component {
     virtual bool Raycastable() const { return raycastTarget; }
     virtual void DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) = 0;
     // Loads what the graphic draws with (at scene load; again when the window changes).
-    virtual void LoadResources(Renderer& r) { _loadedFor = &r; }
+    virtual void LoadResources(Renderer& r) { loadedFor_ = &r; }
     // Loads the resources unless they were loaded with this renderer; before Rect and DrawUi.
     void EnsureLoaded(Renderer& r) {
-        if (_loadedFor != &r) LoadResources(r);
+        if (loadedFor_ != &r) LoadResources(r);
     }
 
-    const void* LoadedFor() const { return _loadedFor; }
+    const void* LoadedFor() const { return loadedFor_; }
 
   protected:
     // Size in pixels when the element has no RectTransform.
     virtual Vector3 NaturalSize(float canvasScale) const { return {}; }
-    const void* _loadedFor = nullptr;
+    const void* loadedFor_ = nullptr;
 
   private:
     friend class DrawingSystem;
-    DrawingSystem* _listedBy = nullptr;
+    DrawingSystem* listedBy_ = nullptr;
 };
 
 enum class ImageFill : std::uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
@@ -166,8 +166,8 @@ class Image : public UiGraphic {
     Vector3 NaturalSize(float canvasScale) const override;
 
   private:
-    TextureId _texture = kNoTexture;
-    Vector3 _spriteSize{};
+    TextureId texture_ = kNoTexture;
+    Vector3 spriteSize_{};
 };
 
 enum class TextAnchor : std::uint8_t { Left, Center, Right };
@@ -201,22 +201,22 @@ class Text : public UiGraphic {
     void LoadResources(Renderer& r) override;
 
     // What the last draw showed: the text with its line breaks, and its font size in pixels.
-    const std::string& DrawnText() const { return _fitted; }
-    int DrawnPixels() const { return _fitPixels; }
+    const std::string& DrawnText() const { return fitted_; }
+    int DrawnPixels() const { return fitPixels_; }
 
   private:
     // Fits the text to the box again when the text, the box or the wanted size changed.
     void Refit(Renderer& r, float boxW, float boxH, int pixels);
 
-    FontId _font = kNoFont;
-    int _fontPixels = 0;
-    bool _reported = false;
-    std::string _fitFor;  // the text the fit was made for
-    std::string _fitted;  // what is drawn
-    std::string _scratch;
-    float _fitW = -1, _fitH = -1;
-    int _fitWanted = 0, _fitPixels = 0;
-    FontId _fitFont = kNoFont;
+    FontId font_ = kNoFont;
+    int fontPixels_ = 0;
+    bool reported_ = false;
+    std::string fitFor_;  // the text the fit was made for
+    std::string fitted_;  // what is drawn
+    std::string scratch_;
+    float fitW_ = -1, fitH_ = -1;
+    int fitWanted_ = 0, fitPixels_ = 0;
+    FontId fitFont_ = kNoFont;
 };
 
 // Raises onClick when a pointer is pressed and released on it.
@@ -243,9 +243,9 @@ class Joystick : public Component, public PointerDragReceiver {
     float deadZone = 0;       // deflections shorter than this read as 0
     Ref<Transform> handle;    // moved with the pointer when set
 
-    float Horizontal() const { return _input.x; }
-    float Vertical() const { return _input.y; }
-    Vector3 Direction() const { return _input; }
+    float Horizontal() const { return input_.x; }
+    float Vertical() const { return input_.y; }
+    Vector3 Direction() const { return input_; }
 
     void PointerDown(const PointerEvent& e) override;
     void PointerUp(const PointerEvent& e) override;
@@ -253,9 +253,9 @@ class Joystick : public Component, public PointerDragReceiver {
 
   private:
     void Follow(Vector3 pointer);
-    Vector3 _input{};
-    Vector3 _handleRest{};
-    bool _handleSaved = false;
+    Vector3 input_{};
+    Vector3 handleRest_{};
+    bool handleSaved_ = false;
 };
 
 }  // namespace sf
