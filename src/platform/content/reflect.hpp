@@ -218,27 +218,27 @@ template <auto Fn>
 struct OpTraits;
 template <class C, void (C::*Fn)()>
 struct OpTraits<Fn> {
-    static constexpr auto kind = OperationArg::Kind::None;
+    static constexpr auto kKind = OperationArg::Kind::None;
     static void Call(Object* o, const OperationArg&) { (static_cast<C*>(o)->*Fn)(); }
 };
 template <class C, void (C::*Fn)(bool)>
 struct OpTraits<Fn> {
-    static constexpr auto kind = OperationArg::Kind::Bool;
+    static constexpr auto kKind = OperationArg::Kind::Bool;
     static void Call(Object* o, const OperationArg& a) { (static_cast<C*>(o)->*Fn)(a.b); }
 };
 template <class C, void (C::*Fn)(int)>
 struct OpTraits<Fn> {
-    static constexpr auto kind = OperationArg::Kind::Int;
+    static constexpr auto kKind = OperationArg::Kind::Int;
     static void Call(Object* o, const OperationArg& a) { (static_cast<C*>(o)->*Fn)(a.i); }
 };
 template <class C, void (C::*Fn)(float)>
 struct OpTraits<Fn> {
-    static constexpr auto kind = OperationArg::Kind::Float;
+    static constexpr auto kKind = OperationArg::Kind::Float;
     static void Call(Object* o, const OperationArg& a) { (static_cast<C*>(o)->*Fn)(a.f); }
 };
 template <class C, void (C::*Fn)(const std::string&)>
 struct OpTraits<Fn> {
-    static constexpr auto kind = OperationArg::Kind::String;
+    static constexpr auto kKind = OperationArg::Kind::String;
     static void Call(Object* o, const OperationArg& a) { (static_cast<C*>(o)->*Fn)(a.s); }
 };
 }  // namespace detail
@@ -306,7 +306,7 @@ public:
     template <auto Fn>
     TypeBuilder& Operation(const char* name) {
         using Tr = detail::OpTraits<Fn>;
-        info_.operations.push_back({name, Tr::kind, &Tr::Call});
+        info_.operations.push_back({name, Tr::kKind, &Tr::Call});
         return *this;
     }
     // Takes over the fields and operations registered for a base class.

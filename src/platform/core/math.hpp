@@ -9,7 +9,7 @@ struct Vector3 {
     float x = 0, y = 0, z = 0;
 
     constexpr Vector3() = default;
-    constexpr Vector3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
+    constexpr Vector3(float x, float y, float z = 0) : x(x), y(y), z(z) {}
 
     constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
@@ -58,7 +58,7 @@ struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
 
     constexpr Quaternion() = default;
-    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Quaternion(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
 
     static constexpr Quaternion Identity() { return {}; }
     // A turn of `degrees` about `axis` (normalised here).

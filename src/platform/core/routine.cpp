@@ -18,14 +18,14 @@ namespace {
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 64;  // up to 4 KiB; larger frames use the heap directly
 
-bool poolGone = false;  // set once the pool is destroyed; later frees go straight to the heap
+bool gPoolGone = false;  // set once the pool is destroyed; later frees go straight to the heap
 
 struct FramePool {
     std::array<std::vector<void*>, kClasses> lists;
     ~FramePool() {
         for (auto& list : lists)
             for (void* p : list) ::operator delete(p);
-        poolGone = true;
+        gPoolGone = true;
     }
 };
 
@@ -37,7 +37,7 @@ std::array<std::vector<void*>, kClasses>& FreeLists() {
 
 void* AllocateRoutineFrame(std::size_t size) {
     std::size_t cls = (size + kClass - 1) / kClass;
-    if (cls >= kClasses || poolGone) return ::operator new(cls >= kClasses ? size : cls * kClass);
+    if (cls >= kClasses || gPoolGone) return ::operator new(cls >= kClasses ? size : cls * kClass);
     auto& list = FreeLists()[cls];
     if (!list.empty()) {
         void* p = list.back();
@@ -50,7 +50,7 @@ void* AllocateRoutineFrame(std::size_t size) {
 
 void FreeRoutineFrame(void* p, std::size_t size) {
     std::size_t cls = (size + kClass - 1) / kClass;
-    if (cls >= kClasses || poolGone) {
+    if (cls >= kClasses || gPoolGone) {
         ::operator delete(p);
         return;
     }

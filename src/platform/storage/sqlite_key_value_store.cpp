@@ -55,7 +55,7 @@ struct OneShot {
 };
 
 // What Open learned about the file.
-enum class Verdict { kReady, kDamaged, kUnusable };
+enum class Verdict { Ready, Damaged, Unusable };
 struct Outcome {
     Verdict verdict;
     std::string reason;
@@ -119,7 +119,7 @@ struct SqliteKeyValueStore::State {
     int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
     Outcome Fail(int code, std::string_view what) {
-        Outcome out{IsDamage(code) ? Verdict::kDamaged : Verdict::kUnusable,
+        Outcome out{IsDamage(code) ? Verdict::Damaged : Verdict::Unusable,
                     std::string(what) + ": " + Reason(db, code)};
         if (db && !sqlite3_get_autocommit(db)) Exec("ROLLBACK");
         Close();
@@ -129,7 +129,7 @@ struct SqliteKeyValueStore::State {
     Outcome Damaged(std::string reason) {
         values.clear();
         Close();
-        return {Verdict::kDamaged, std::move(reason)};
+        return {Verdict::Damaged, std::move(reason)};
     }
 
     // Opens the file, checks that it is a sound store of ours (or empty), loads every value and
@@ -196,7 +196,7 @@ struct SqliteKeyValueStore::State {
                                std::to_string(formatVersion) + ")");
             }
             if (objects != 1 || !ourTable) return Damaged("its tables are not the expected ones");
-            if (Outcome out = Load(); out.verdict != Verdict::kReady) return out;
+            if (Outcome out = Load(); out.verdict != Verdict::Ready) return out;
         }
 
         // Rollback journal, synced on every commit; EXTRA also syncs the folder once the journal
@@ -208,7 +208,7 @@ struct SqliteKeyValueStore::State {
             if (rc != SQLITE_ROW) return Fail(rc, "cannot set the journal mode");
             const auto* name = sqlite3_column_text(mode.stmt, 0);
             if (!name || std::string_view(reinterpret_cast<const char*>(name)) != "delete") {
-                return {Verdict::kUnusable, "the file cannot use a rollback journal"};
+                return {Verdict::Unusable, "the file cannot use a rollback journal"};
             }
         }
         rc = Exec("PRAGMA synchronous=EXTRA");
@@ -240,7 +240,7 @@ struct SqliteKeyValueStore::State {
             rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
             if (rc != SQLITE_OK) return Fail(rc, "cannot prepare the store");
         }
-        return {Verdict::kReady, {}};
+        return {Verdict::Ready, {}};
     }
 
     Outcome Load() {
@@ -264,7 +264,7 @@ struct SqliteKeyValueStore::State {
             values.clear();
             return Fail(rc, "cannot read the stored values");
         }
-        return {Verdict::kReady, {}};
+        return {Verdict::Ready, {}};
     }
 
     // Moves the file (and any journal SQLite keeps beside it) to a free "<file>.bad-<time>"
@@ -385,7 +385,7 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
                      " was empty (0 bytes): no progress was kept in it. A new store is started in it.");
     }
     Outcome out = state->Attach();
-    if (out.verdict == Verdict::kDamaged) {
+    if (out.verdict == Verdict::Damaged) {
         std::string why;
         const fs::path aside = state->SetAside(why);
         if (aside.empty()) {
@@ -396,13 +396,13 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
                      "). It was moved to " + aside.string() +
                      " and a new, empty store was started in its place.");
         out = state->Attach();
-        if (out.verdict != Verdict::kReady) {
+        if (out.verdict != Verdict::Ready) {
             state->values.clear();
             return memoryOnly(out.reason);
         }
     }
     // A file that opens but cannot be written still lends its values to this run.
-    if (out.verdict == Verdict::kUnusable) return memoryOnly(out.reason);
+    if (out.verdict == Verdict::Unusable) return memoryOnly(out.reason);
     return std::unique_ptr<KeyValueStore>(new SqliteKeyValueStore(std::move(state)));
 }
 
