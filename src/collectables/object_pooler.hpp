@@ -21,19 +21,19 @@ namespace sf {
 template <class T>
 class RotatingQueue {
 public:
-    void push_back(T* item) { items_.push_back(item); }
-    bool empty() const { return items_.empty(); }
-    std::size_t size() const { return items_.size(); }
-    T* front() const { return items_[front_]; }
-    void Rotate() { front_ = (front_ + 1) % items_.size(); }
+    void push_back(T* item) { _items.push_back(item); }
+    bool empty() const { return _items.empty(); }
+    std::size_t size() const { return _items.size(); }
+    T* front() const { return _items[_front]; }
+    void Rotate() { _front = (_front + 1) % _items.size(); }
     // In queue order, front first.
-    T* operator[](std::size_t i) const { return items_[(front_ + i) % items_.size()]; }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    T* operator[](std::size_t i) const { return _items[(_front + i) % _items.size()]; }
+    auto begin() const { return _items.begin(); }
+    auto end() const { return _items.end(); }
 
 private:
-    std::vector<T*> items_;
-    std::size_t front_ = 0;
+    std::vector<T*> _items;
+    std::size_t _front = 0;
 };
 
 template <class T>
