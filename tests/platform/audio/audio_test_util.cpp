@@ -25,7 +25,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void WriteTone(const std::filesystem::path& path, const ToneSpec& tone) {
+void WriteTone(const std::filesystem::path& path, const ToneDef& tone) {
     SF_INFO info{};
     info.channels = tone.channels;
     info.samplerate = tone.sampleRate;

@@ -25,7 +25,7 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-struct ToneSpec {
+struct ToneDef {
     double seconds = 0.2;
     int channels = 1;
     int sampleRate = 44100;
@@ -35,7 +35,7 @@ struct ToneSpec {
 };
 
 // Writes a sine tone; fails the current test when libsndfile cannot.
-void WriteTone(const std::filesystem::path& path, const ToneSpec& tone);
+void WriteTone(const std::filesystem::path& path, const ToneDef& tone);
 // Writes the bytes as they are.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 

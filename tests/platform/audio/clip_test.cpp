@@ -21,7 +21,7 @@ class ClipTest : public ::testing::Test {
 
 struct FormatCase {
     const char* name;
-    test::ToneSpec tone;
+    test::ToneDef tone;
 };
 
 class ClipFormatTest : public ::testing::TestWithParam<FormatCase> {};
