@@ -1,6 +1,6 @@
 // The map classes of the coins: a Coin stays where it is drawn, a WanderingCoin wanders about it.
-#include "flow/level_map.hpp"
 #include "platform/content/map_classes.hpp"
+#include "flow/level_map.hpp"
 
 namespace sf {
 namespace {
@@ -20,29 +20,26 @@ void BuildCoin(const MapObject& p, ContentValue behaviour, bool wandering) {
         p.NeedSize();
         if (p.width() / s.width != p.height() / s.height)
             p.Fail("a coin is round: stretch it as much across as up (it is " + NumberText(p.width()) + " x " +
-                   NumberText(p.height()) + " px, its image " + NumberText(s.width) + " x " +
-                   NumberText(s.height) + ")");
+                   NumberText(p.height()) + " px, its image " + NumberText(s.width) + " x " + NumberText(s.height) +
+                   ")");
     }
     Stretch(o, p, s);
     ContentValue calls = ContentValue::List()
                              .Add(Call("sfx", "SfxManager", "PlayOneShot", "coin"))
                              .Add(Call("uiManager", "UiManager", "AddCollectible"));
     if (wandering) calls.Add(Call("uiManager", "UiManager", "AddXp"));
-    o.Set("components",
-          ContentValue::List()
-              .Add(ContentValue::Object()
-                       .Set("type", "SphereCollider")
-                       .Set("radius", s.width / 2 / kPpm)
-                       .Set("isTrigger", true))
-              .Add(SpriteRenderer(s, p.flipX()))
-              .Add(Trigger(std::move(calls)))
-              .Add(std::move(behaviour)));
+    o.Set("components", ContentValue::List()
+                            .Add(ContentValue::Object()
+                                     .Set("type", "SphereCollider")
+                                     .Set("radius", s.width / 2 / kPpm)
+                                     .Set("isTrigger", true))
+                            .Add(SpriteRenderer(s, p.flipX()))
+                            .Add(Trigger(std::move(calls)))
+                            .Add(std::move(behaviour)));
     p.Add(std::move(o));
 }
 
-void BuildStillCoin(const MapObject& p) {
-    BuildCoin(p, ContentValue::Object().Set("type", "Collectable"), false);
-}
+void BuildStillCoin(const MapObject& p) { BuildCoin(p, ContentValue::Object().Set("type", "Collectable"), false); }
 
 void BuildWanderingCoin(const MapObject& p) {
     // Its properties.
@@ -55,8 +52,7 @@ void BuildWanderingCoin(const MapObject& p) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    RegisterMapClass(
-        {.order = 80, .name = "Coin", .shapes = kCoinShapes, .sprite = kCoin, .build = &BuildStillCoin});
+    RegisterMapClass({.order = 80, .name = "Coin", .shapes = kCoinShapes, .sprite = kCoin, .build = &BuildStillCoin});
     RegisterMapClass({.order = 90,
                       .name = "WanderingCoin",
                       .properties = {{"updatePathTimer", PropertyType::Float, 1.5},

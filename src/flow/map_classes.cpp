@@ -65,30 +65,31 @@ void BuildFinish(const MapObject& p) {
     const Sprite s = p.Image();
     if (p.shape() != kPoint) p.NeedSize();
     Stretch(o, p, s);
-    o.Set("components",
-          ContentValue::List()
-              .Add(ContentValue::Object()
-                       .Set("type", "BoxCollider")
-                       .Set("size", ContentValue::Pair(s.width / kPpm, s.height / kPpm))
-                       .Set("isTrigger", true))
-              .Add(SpriteRenderer(s, p.flipX()))
-              .Add(Trigger(ContentValue::List().Add(Call("sfx", "SfxManager", "PlayOneShot", "win"))))
-              .Add(ContentValue::Object()
-                       .Set("type", "EndGame")
-                       .Set("levelId", levelId)
-                       .Set("confetiSpawnPos", ContentValue::Ref("confetti"))));
-    o.Set("children", ContentValue::List().Add(ContentValue::Object()
-                                                   .Set("id", "confetti")
-                                                   .Set("name", "ConfettiPoint")
-                                                   .Set("position", ContentValue::Pair(0, (s.height / 2 + 20) / kPpm))));
+    o.Set("components", ContentValue::List()
+                            .Add(ContentValue::Object()
+                                     .Set("type", "BoxCollider")
+                                     .Set("size", ContentValue::Pair(s.width / kPpm, s.height / kPpm))
+                                     .Set("isTrigger", true))
+                            .Add(SpriteRenderer(s, p.flipX()))
+                            .Add(Trigger(ContentValue::List().Add(Call("sfx", "SfxManager", "PlayOneShot", "win"))))
+                            .Add(ContentValue::Object()
+                                     .Set("type", "EndGame")
+                                     .Set("levelId", levelId)
+                                     .Set("confetiSpawnPos", ContentValue::Ref("confetti"))));
+    o.Set("children",
+          ContentValue::List().Add(ContentValue::Object()
+                                       .Set("id", "confetti")
+                                       .Set("name", "ConfettiPoint")
+                                       .Set("position", ContentValue::Pair(0, (s.height / 2 + 20) / kPpm))));
     p.Add(std::move(o));
 }
 
 // Spawn: where the body starts; its PlayerSpawner puts the level scene's body there.
 void BuildSpawn(const MapObject& p) {
     ContentValue o = p.LevelObject("Spawn");
-    o.Set("components", ContentValue::List().Add(
-                            ContentValue::Object().Set("type", "PlayerSpawner").Set("player", ContentValue::Ref("player"))));
+    o.Set("components",
+          ContentValue::List().Add(
+              ContentValue::Object().Set("type", "PlayerSpawner").Set("player", ContentValue::Ref("player"))));
     p.Add(std::move(o));
 }
 

@@ -1,7 +1,7 @@
 // The map classes of what the body stands on (Ground, Platform, Ceiling, Block, Wall), the
 // decorations, and the background set a map names.
-#include "flow/level_map.hpp"
 #include "platform/content/map_classes.hpp"
+#include "flow/level_map.hpp"
 
 namespace sf {
 namespace {
@@ -59,14 +59,13 @@ void BuildGround(const MapObject& p) {
                                      .Set("orderInLayer", -1)));
     if (top) {
         const Sprite grass = p.Image();
-        o.Set("children",
-              ContentValue::List().Add(
-                  ContentValue::Object()
-                      .Set("id", p.LevelObjectId() + "Top")
-                      .Set("name", "GroundTop")
-                      .Set("position", ContentValue::Pair(0, (p.height() / 2 - grass.height / 2) / kPpm))
-                      .Set("scale", ContentValue::Pair(p.width() / grass.width, 1))
-                      .Set("components", ContentValue::List().Add(SpriteRenderer(grass, false)))));
+        o.Set("children", ContentValue::List().Add(
+                              ContentValue::Object()
+                                  .Set("id", p.LevelObjectId() + "Top")
+                                  .Set("name", "GroundTop")
+                                  .Set("position", ContentValue::Pair(0, (p.height() / 2 - grass.height / 2) / kPpm))
+                                  .Set("scale", ContentValue::Pair(p.width() / grass.width, 1))
+                                  .Set("components", ContentValue::List().Add(SpriteRenderer(grass, false)))));
     }
     p.Add(std::move(o));
 }
@@ -82,10 +81,11 @@ void BuildSprite(const MapObject& p, const char* name, const char* flatColour) {
     p.NeedSize();
     const Sprite s = p.Image();
     o.Set("scale", ContentValue::Pair(p.width() / s.width, p.height() / s.height));
-    o.Set("components",
-          ContentValue::List()
-              .Add(ContentValue::Object().Set("type", "BoxCollider").Set("size", ContentValue::Pair(s.width / kPpm, s.height / kPpm)))
-              .Add(SpriteRenderer(s, p.flipX())));
+    o.Set("components", ContentValue::List()
+                            .Add(ContentValue::Object()
+                                     .Set("type", "BoxCollider")
+                                     .Set("size", ContentValue::Pair(s.width / kPpm, s.height / kPpm)))
+                            .Add(SpriteRenderer(s, p.flipX())));
     p.Add(std::move(o));
 }
 

@@ -1,4 +1,5 @@
 // The lift bar.
+#include "ui/ui_lift_manager.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
 #include "platform/scene/ui.hpp"
@@ -6,7 +7,6 @@
 #include "player/player_lift_manager.hpp"
 #include "player/player_manager.hpp"
 #include "ui/bar_fill.hpp"
-#include "ui/ui_lift_manager.hpp"
 
 namespace sf {
 

@@ -24,8 +24,7 @@ namespace sf::tiled_map {
 inline constexpr int kPixelsPerMetre = 100;
 
 enum class PropertyType { Int, Float, Bool, Color, String };
-const char* TypeName(
-    PropertyType type);  // as Tiled writes it: "int", "float", "bool", "color", "string"
+const char* TypeName(PropertyType type);  // as Tiled writes it: "int", "float", "bool", "color", "string"
 
 // How Tiled drew an object.
 enum Shape : unsigned {
@@ -68,7 +67,7 @@ public:
     Shape shape() const;
     double width() const;
     double height() const;
-    bool flipX() const;  // a tile mirrored across
+    bool flipX() const;                                        // a tile mirrored across
     const std::vector<std::array<double, 2>>& points() const;  // of a polygon or polyline
     // Its image: its tile's, or its class's sprite when drawn as another shape.
     Sprite Image() const;
@@ -94,8 +93,7 @@ public:
     ContentValue LevelObject(const char* objectName, const std::string& id = {}) const;
     std::string LevelObjectId() const;  // the id LevelObject gives it
     // A level object at a point of the map (pixels, its top-left origin), not turned.
-    ContentValue LevelObjectAt(const std::string& id, const char* objectName, double x,
-                               double y) const;
+    ContentValue LevelObjectAt(const std::string& id, const char* objectName, double x, double y) const;
     double x() const;  // its origin in map pixels
     double y() const;
     // Adds a level object to the level.

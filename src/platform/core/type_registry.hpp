@@ -23,28 +23,28 @@ struct RegisteredType {
     const std::type_info* type = nullptr;
     bool isAsset = false;
     std::function<std::unique_ptr<Object>()> create;  // empty for abstract types
-    int executionOrder = 0;  // lower runs earlier
-    std::uint8_t frameHooks = kEveryFrameHook;  // components: the FrameHook bits it declares
-    ContactHooks contactHooks = kEveryContactHook;  // components: the contact hooks it declares
+    int executionOrder = 0;                           // lower runs earlier
+    std::uint8_t frameHooks = kEveryFrameHook;        // components: the FrameHook bits it declares
+    ContactHooks contactHooks = kEveryContactHook;    // components: the contact hooks it declares
 
-protected:
+  protected:
     friend class TypeRegistry;
     // Finishes the record at its first lookup, once every type has registered (a type may take
     // its execution order from a registered base).
     virtual void Complete() {}
 
-private:
+  private:
     bool completed_ = false;
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& Get();
     void Add(std::unique_ptr<RegisteredType> type);
     const RegisteredType* Find(std::string_view name);  // null when no type has that name
     const RegisteredType* Find(const std::type_info& type);
 
-private:
+  private:
     RegisteredType* Completed(RegisteredType& type);
     std::vector<std::unique_ptr<RegisteredType>> types_;
 };
