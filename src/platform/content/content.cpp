@@ -492,7 +492,119 @@ void CheckKeys(const json& j, std::initializer_list<const char*> allowed, const 
         if (!ok) throw ContentError(where + ": unknown key '" + key + "'");
     }
 }
+
+// ---- project.json, step by step ----------------------------------------------------------------
+
+void ReadLayerNames(const json& p, ProjectSettings& project) {
+    if (!p.contains("layers")) return;
+    if (!p["layers"].is_array() || p["layers"].size() > 32)
+        throw ContentError("project.json: 'layers' must be a list of at most 32 names");
+    for (std::size_t i = 0; i < p["layers"].size(); ++i) {
+        if (!p["layers"][i].is_string())
+            throw ContentError("project.json: layer " + std::to_string(i) + " must be a name");
+        project.layerNames[i] = p["layers"][i].get<std::string>();
+    }
+}
+
+// Needs the layer names: the pairs name layers.
+void ReadCollisionMatrix(const json& p, ProjectSettings& project) {
+    if (!p.contains("collision")) return;
+    const json& c = p["collision"];
+    if (!c.is_object() || !c.contains("ignore") || !c["ignore"].is_array())
+        throw ContentError("project.json: 'collision' must be {\"ignore\": [[layer, layer], ...]}");
+    for (auto& pair : c["ignore"]) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+            throw ContentError("project.json: collision.ignore entries are pairs of layer names");
+        int a = project.LayerIndex(pair[0].get<std::string>());
+        int b = project.LayerIndex(pair[1].get<std::string>());
+        if (a < 0 || b < 0)
+            throw ContentError("project.json: collision.ignore names an unknown layer in " + pair.dump());
+        project.collisionMasks[a] &= ~(1u << b);
+        project.collisionMasks[b] &= ~(1u << a);
+    }
+}
+
+void ReadTags(const json& p, ProjectSettings& project) {
+    if (!p.contains("tags")) return;
+    if (!p["tags"].is_array()) throw ContentError("project.json: 'tags' must be a list");
+    for (auto& t : p["tags"]) {
+        if (!t.is_string()) throw ContentError("project.json: tags must be texts");
+        project.tags.push_back(t.get<std::string>());
+    }
+}
+
+// Numbers that reach the clock, physics and layout, each within its range.
+void ReadWorldNumbers(const json& p, LoadContext& ctx, ProjectSettings& project) {
+    auto num = [&](const char* key, float& out, double lo, double hi) {
+        if (!p.contains(key)) return;
+        ContentPathScope scope(ctx, key);
+        out = static_cast<float>(NumberIn(p[key], ctx, lo, hi));
+    };
+    num("fixedStep", project.fixedStep, content_range::kFixedStepMin, content_range::kFixedStepMax);
+    num("maximumDeltaTime", project.maximumDeltaTime, content_range::kMaximumDeltaMin, content_range::kMaximumDeltaMax);
+    if (p.contains("gravity")) {
+        ContentPathScope scope(ctx, "gravity");
+        const json& g = p["gravity"];
+        if (!g.is_array() || g.size() < 2 || g.size() > 3) ctx.Fail("expected [x, y], found " + Describe(g));
+        project.gravity = VectorIn(g, ctx, content_range::kGravity);
+        project.gravity.z = 0;
+    }
+    if (p.contains("referenceResolution")) {
+        ContentPathScope scope(ctx, "referenceResolution");
+        const json& r = p["referenceResolution"];
+        if (!r.is_array() || r.size() != 2) ctx.Fail("expected [width, height], found " + Describe(r));
+        project.referenceWidth = static_cast<int>(WholeIn(r[0], ctx, 1, content_range::kResolutionMax));
+        project.referenceHeight = static_cast<int>(WholeIn(r[1], ctx, 1, content_range::kResolutionMax));
+    }
+}
+
+void ReadFont(const json& p, ProjectSettings& project) {
+    if (!p.contains("font")) return;
+    if (!p["font"].is_string()) throw ContentError("project.json: 'font' must be a path");
+    project.font = p["font"].get<std::string>();
+    if (std::string problem = ContentLibrary::PathProblem(project.font); !project.font.empty() && !problem.empty())
+        throw ContentError("project.json: the font '" + project.font + "' " + problem);
+}
+
+// ---- build.json --------------------------------------------------------------------------------
+
+// Every scene of the build is a content path to a file that exists; the build has at least one.
+void ReadBuildList(const json& b, const std::filesystem::path& folder, std::vector<std::string>& scenes) {
+    if (!b.is_object() || !b.contains("scenes") || !b["scenes"].is_array())
+        throw ContentError("build.json: expected {\"scenes\": [\"scenes/....json\", ...]}");
+    CheckKeys(b, {"scenes"}, "build.json");
+    scenes.clear();
+    for (std::size_t i = 0; i < b["scenes"].size(); ++i) {
+        const json& s = b["scenes"][i];
+        if (!s.is_string()) throw ContentError("build.json: scene " + std::to_string(i) + " must be a path");
+        std::string rel = s.get<std::string>();
+        if (std::string problem = ContentLibrary::PathProblem(rel); !problem.empty())
+            throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' " + problem);
+        if (!files::IsFile(folder / rel))
+            throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' does not exist");
+        scenes.push_back(rel);
+    }
+    if (scenes.empty()) throw ContentError("build.json: the build has no scenes");
+}
 }  // namespace
+
+void ContentLibrary::ReadProject(const std::filesystem::path& folder) {
+    auto project = impl_->Parse(folder, "project.json");
+    const json& p = *project;
+    if (!p.is_object()) throw ContentError("project.json: expected an object");
+    CheckKeys(
+        p, {"layers", "collision", "tags", "gravity", "fixedStep", "maximumDeltaTime", "referenceResolution", "font"},
+        "project.json");
+    project_ = ProjectSettings{};
+    project_.collisionMasks.fill(0xffffffffu);  // every layer meets every other unless the project says otherwise
+    ReadLayerNames(p, project_);
+    ReadCollisionMatrix(p, project_);
+    ReadTags(p, project_);
+    LoadContext ctx(*this, nullptr);
+    ctx.file = "project.json";
+    ReadWorldNumbers(p, ctx, project_);
+    ReadFont(p, project_);
+}
 
 bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* error) {
     folder_ = folder;
@@ -501,91 +613,8 @@ bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* erro
     try {
         if (!files::IsFolder(folder))
             throw ContentError(folder.string() + ": the content folder does not exist");
-        auto project = impl_->Parse(folder, "project.json");
-        const json& p = *project;
-        if (!p.is_object()) throw ContentError("project.json: expected an object");
-        CheckKeys(p, {"layers", "collision", "tags", "gravity", "fixedStep", "maximumDeltaTime", "referenceResolution", "font"},
-                  "project.json");
-        project_ = ProjectSettings{};
-        project_.collisionMasks.fill(0xffffffffu);
-        if (p.contains("layers")) {
-            if (!p["layers"].is_array() || p["layers"].size() > 32)
-                throw ContentError("project.json: 'layers' must be a list of at most 32 names");
-            for (std::size_t i = 0; i < p["layers"].size(); ++i) {
-                if (!p["layers"][i].is_string()) throw ContentError("project.json: layer " + std::to_string(i) + " must be a name");
-                project_.layerNames[i] = p["layers"][i].get<std::string>();
-            }
-        }
-        if (p.contains("collision")) {
-            const json& c = p["collision"];
-            if (!c.is_object() || !c.contains("ignore") || !c["ignore"].is_array())
-                throw ContentError("project.json: 'collision' must be {\"ignore\": [[layer, layer], ...]}");
-            for (auto& pair : c["ignore"]) {
-                if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-                    throw ContentError("project.json: collision.ignore entries are pairs of layer names");
-                int a = project_.LayerIndex(pair[0].get<std::string>());
-                int b = project_.LayerIndex(pair[1].get<std::string>());
-                if (a < 0 || b < 0)
-                    throw ContentError("project.json: collision.ignore names an unknown layer in " + pair.dump());
-                project_.collisionMasks[a] &= ~(1u << b);
-                project_.collisionMasks[b] &= ~(1u << a);
-            }
-        }
-        if (p.contains("tags")) {
-            if (!p["tags"].is_array()) throw ContentError("project.json: 'tags' must be a list");
-            for (auto& t : p["tags"]) {
-                if (!t.is_string()) throw ContentError("project.json: tags must be texts");
-                project_.tags.push_back(t.get<std::string>());
-            }
-        }
-        // Numbers that reach the clock, physics and layout, each within its range.
-        LoadContext pctx(*this, nullptr);
-        pctx.file = "project.json";
-        auto num = [&](const char* key, float& out, double lo, double hi) {
-            if (!p.contains(key)) return;
-            ContentPathScope scope(pctx, key);
-            out = static_cast<float>(NumberIn(p[key], pctx, lo, hi));
-        };
-        num("fixedStep", project_.fixedStep, content_range::kFixedStepMin, content_range::kFixedStepMax);
-        num("maximumDeltaTime", project_.maximumDeltaTime, content_range::kMaximumDeltaMin, content_range::kMaximumDeltaMax);
-        if (p.contains("gravity")) {
-            ContentPathScope scope(pctx, "gravity");
-            const json& g = p["gravity"];
-            if (!g.is_array() || g.size() < 2 || g.size() > 3) pctx.Fail("expected [x, y], found " + Describe(g));
-            project_.gravity = VectorIn(g, pctx, content_range::kGravity);
-            project_.gravity.z = 0;
-        }
-        if (p.contains("referenceResolution")) {
-            ContentPathScope scope(pctx, "referenceResolution");
-            const json& r = p["referenceResolution"];
-            if (!r.is_array() || r.size() != 2) pctx.Fail("expected [width, height], found " + Describe(r));
-            project_.referenceWidth = static_cast<int>(WholeIn(r[0], pctx, 1, content_range::kResolutionMax));
-            project_.referenceHeight = static_cast<int>(WholeIn(r[1], pctx, 1, content_range::kResolutionMax));
-        }
-        if (p.contains("font")) {
-            if (!p["font"].is_string()) throw ContentError("project.json: 'font' must be a path");
-            project_.font = p["font"].get<std::string>();
-            if (std::string problem = PathProblem(project_.font); !project_.font.empty() && !problem.empty())
-                throw ContentError("project.json: the font '" + project_.font + "' " + problem);
-        }
-
-        auto build = impl_->Parse(folder, "build.json");
-        const json& b = *build;
-        if (!b.is_object() || !b.contains("scenes") || !b["scenes"].is_array())
-            throw ContentError("build.json: expected {\"scenes\": [\"scenes/....json\", ...]}");
-        CheckKeys(b, {"scenes"}, "build.json");
-        buildScenes_.clear();
-        for (std::size_t i = 0; i < b["scenes"].size(); ++i) {
-            const json& s = b["scenes"][i];
-            if (!s.is_string()) throw ContentError("build.json: scene " + std::to_string(i) + " must be a path");
-            std::string rel = s.get<std::string>();
-            if (std::string problem = PathProblem(rel); !problem.empty())
-                throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' " + problem);
-            if (!files::IsFile(folder / rel))
-                throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' does not exist");
-            buildScenes_.push_back(rel);
-        }
-        if (buildScenes_.empty()) throw ContentError("build.json: the build has no scenes");
+        ReadProject(folder);
+        ReadBuildList(*impl_->Parse(folder, "build.json"), folder, buildScenes_);
     } catch (const ContentError& e) {
         if (error) *error = e.what();
         return false;

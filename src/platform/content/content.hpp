@@ -75,6 +75,9 @@ public:
 
 private:
     friend class LoadContext;
+    // project.json into project_, step by step; throws what it finds wrong.
+    void ReadProject(const std::filesystem::path& folder);
+
     std::unique_ptr<Impl> impl_;
     std::filesystem::path folder_;
     ProjectSettings project_;
