@@ -31,6 +31,11 @@ public:
     }
     void Set(std::string_view key, std::int32_t value) override { values[std::string(key)] = value; }
     void Remove(std::string_view key) override { values.erase(std::string(key)); }
+    bool GetBytes(std::string_view, std::vector<std::uint8_t>& out) const override {
+        out.clear();
+        return false;
+    }
+    bool SetBytes(std::string_view, std::span<const std::uint8_t>) override { return false; }
     std::size_t UnsavedChanges() const override { return values == onDisk ? 0 : 1; }
     bool Flush() override {
         ++flushes;

@@ -13,6 +13,10 @@ std::map<std::string, std::int32_t, std::less<>>& RunOnly() {
     static std::map<std::string, std::int32_t, std::less<>> values;
     return values;
 }
+MemoryKeyValueStore& RunOnlyBytes() {
+    static MemoryKeyValueStore store;
+    return store;
+}
 }  // namespace
 
 std::int32_t Prefs::GetInt(std::string_view key, std::int32_t fallback) {
@@ -35,6 +39,17 @@ void Prefs::DeleteKey(std::string_view key) {
         return;
     }
     if (auto it = RunOnly().find(key); it != RunOnly().end()) RunOnly().erase(it);
+    RunOnlyBytes().Remove(key);
+}
+
+bool Prefs::GetBytes(std::string_view key, std::vector<std::uint8_t>& out) {
+    if (KeyValueStore* s = Runtime::Current()->store()) return s->GetBytes(key, out);
+    return RunOnlyBytes().GetBytes(key, out);
+}
+
+bool Prefs::SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) {
+    if (KeyValueStore* s = Runtime::Current()->store()) return s->SetBytes(key, bytes);
+    return RunOnlyBytes().SetBytes(key, bytes);
 }
 
 bool Prefs::HasKey(std::string_view key) {

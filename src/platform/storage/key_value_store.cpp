@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "platform/core/log.hpp"
 
 namespace sf {
 
@@ -28,8 +31,33 @@ void MemoryKeyValueStore::Set(std::string_view key, std::int32_t value) {
 }
 
 void MemoryKeyValueStore::Remove(std::string_view key) {
-    auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    if (auto it = bytes_.find(key); it != bytes_.end()) bytes_.erase(it);
+}
+
+bool MemoryKeyValueStore::GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const {
+    auto it = bytes_.find(key);
+    if (it == bytes_.end()) {
+        out.clear();
+        return false;
+    }
+    out.assign(it->second.begin(), it->second.end());
+    return true;
+}
+
+bool MemoryKeyValueStore::SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) {
+    if (!BytesFit(key, bytes.size())) return false;
+    auto it = bytes_.find(key);
+    if (it == bytes_.end()) it = bytes_.emplace(std::string(key), std::vector<std::uint8_t>{}).first;
+    it->second.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool BytesFit(std::string_view key, std::size_t size) {
+    if (size <= KeyValueStore::kMaxBytes) return true;
+    Log::Error("the store keeps at most " + std::to_string(KeyValueStore::kMaxBytes) + " bytes under a key; " +
+               std::to_string(size) + " bytes for '" + std::string(key) + "' were not stored");
+    return false;
 }
 
 namespace {

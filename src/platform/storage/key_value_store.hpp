@@ -1,6 +1,6 @@
 #pragma once
 // The game's small persistent memory: a few integers by name (the saved level, the settings)
-// that outlive the process.
+// and a few byte strings by name (the recorded best runs) that outlive the process.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,20 +9,34 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace sf {
 
-// Integers by string key. Every write is durable before Set returns.
+// Integers by string key, and byte strings by string key beside them (a key may hold one of each;
+// they do not replace each other). Every write is durable before Set or SetBytes returns.
 class KeyValueStore {
 public:
+    // The longest byte string a key holds; SetBytes refuses a longer one.
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+
     virtual ~KeyValueStore() = default;
     virtual std::optional<std::int32_t> Get(std::string_view key) const = 0;
     // The stored value, or fallback when the key holds nothing.
     std::int32_t Get(std::string_view key, std::int32_t fallback) const;
     virtual void Set(std::string_view key, std::int32_t value) = 0;
-    // Removing a key that holds nothing does nothing.
+    // Removes the integer and the byte string under key; removing a key that holds nothing does
+    // nothing.
     virtual void Remove(std::string_view key) = 0;
+
+    // The byte string under key into out (replacing what it held); false, with out emptied, when
+    // the key holds none.
+    virtual bool GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const = 0;
+    // Stores bytes under key; false (nothing stored, a Log::Error line) when it is longer than
+    // kMaxBytes.
+    virtual bool SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) = 0;
 
     // Whether the values live in a file that outlives the process (false: this run only).
     virtual bool Persistent() const { return false; }
@@ -43,13 +57,18 @@ public:
     std::optional<std::int32_t> Get(std::string_view key) const override;
     void Set(std::string_view key, std::int32_t value) override;
     void Remove(std::string_view key) override;
+    bool GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const override;
+    bool SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) override;
 
 private:
     std::map<std::string, std::int32_t, std::less<>> values_;
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes_;
 };
 
 // SQLite store in one file. Reads come from a copy held in memory (loaded when the file is
-// opened); every Set and Remove is committed and synced to the file before it returns.
+// opened); every Set, SetBytes and Remove is committed and synced to the file before it returns.
+// A file of the first format (integers only) is brought to the current one when it is opened,
+// keeping every value.
 class SqliteKeyValueStore final : public KeyValueStore {
 public:
     // Opens or creates the file (creating missing parent folders). Never throws, never crashes:
@@ -73,6 +92,8 @@ public:
     std::optional<std::int32_t> Get(std::string_view key) const override;
     void Set(std::string_view key, std::int32_t value) override;
     void Remove(std::string_view key) override;
+    bool GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const override;
+    bool SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) override;
     bool Persistent() const override;
     std::size_t UnsavedChanges() const override;
     std::string SaveProblem() const override;
@@ -88,5 +109,9 @@ private:
 // ~/.local/share/springfoot (not created here). $XDG_DATA_HOME counts only when it is an absolute
 // path; with no home folder known at all the answer is "springfoot" in the working folder.
 std::filesystem::path DefaultDataFolder();
+
+// Whether a byte string of size bytes may be stored under key (at most KeyValueStore::kMaxBytes);
+// a refusal is logged, naming the key.
+bool BytesFit(std::string_view key, std::size_t size);
 
 }  // namespace sf

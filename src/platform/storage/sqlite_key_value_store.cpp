@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/core/log.hpp"
 #include "platform/storage/key_value_store.hpp"
@@ -18,12 +19,19 @@ namespace fs = std::filesystem;
 // Marks the file as ours in the database header, so a database written by another program is
 // never mistaken for saved progress.
 constexpr int kApplicationId = 0x53467376;  // "SFsv"
-constexpr int kFormatVersion = 1;
+// Version 1 held the integers alone; version 2 adds the byte strings' table beside them.
+constexpr int kFormatVersion = 2;
+constexpr int kIntegersOnlyVersion = 1;
 
-// The one table. SQLite keeps this text as written, which lets Open recognise its own schema.
+// The tables. SQLite keeps this text as written, which lets Open recognise its own schema.
 constexpr const char* kCreateTable =
     "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK(typeof(value) = "
     "'integer' AND value BETWEEN -2147483648 AND 2147483647)) WITHOUT ROWID";
+// Byte strings run to kilobytes, so they live in a table of their own with row ids (SQLite keeps
+// large rows out of a WITHOUT ROWID table's pages poorly).
+constexpr const char* kCreateBytesTable =
+    "CREATE TABLE bytes(key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL CHECK(typeof(value) = "
+    "'blob'))";
 
 // Another instance of the game may hold the file for a moment.
 constexpr int kBusyTimeoutMs = 1000;
@@ -92,6 +100,7 @@ bool AnyCompanionExists(const std::string& base) {
 struct SqliteKeyValueStore::State {
     fs::path file;
     std::map<std::string, std::int32_t, std::less<>> values;
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes;
     // Keys whose latest change did not reach the file; written with the next change.
     std::set<std::string, std::less<>> unsaved;
     bool failing = false;
@@ -103,11 +112,13 @@ struct SqliteKeyValueStore::State {
     sqlite3_stmt* rollback = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* erase = nullptr;
+    sqlite3_stmt* upsertBytes = nullptr;
+    sqlite3_stmt* eraseBytes = nullptr;
 
     ~State() { Close(); }
 
     void Close() {
-        for (sqlite3_stmt** stmt : {&begin, &commit, &rollback, &upsert, &erase}) {
+        for (sqlite3_stmt** stmt : {&begin, &commit, &rollback, &upsert, &erase, &upsertBytes, &eraseBytes}) {
             sqlite3_finalize(*stmt);
             *stmt = nullptr;
         }
@@ -128,6 +139,7 @@ struct SqliteKeyValueStore::State {
 
     Outcome Damaged(std::string reason) {
         values.clear();
+        bytes.clear();
         Close();
         return {Verdict::Damaged, std::move(reason)};
     }
@@ -136,6 +148,7 @@ struct SqliteKeyValueStore::State {
     // proves that the file can be written.
     Outcome Attach() {
         values.clear();
+        bytes.clear();
         int rc =
             sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, "cannot open the file");
@@ -168,7 +181,7 @@ struct SqliteKeyValueStore::State {
         }
 
         int objects = 0;
-        bool ourTable = false;
+        bool ourTable = false, ourBytesTable = false;
         {
             OneShot schema;
             rc = sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master", -1, &schema.stmt,
@@ -178,25 +191,37 @@ struct SqliteKeyValueStore::State {
                 ++objects;
                 const auto* name = sqlite3_column_text(schema.stmt, 0);
                 const auto* sql = sqlite3_column_text(schema.stmt, 1);
-                ourTable =
-                    ourTable ||
-                    (name && sql && std::string_view(reinterpret_cast<const char*>(name)) == "kv" &&
-                     std::string_view(reinterpret_cast<const char*>(sql)) == kCreateTable);
+                auto is = [&](std::string_view table, std::string_view create) {
+                    return name && sql && std::string_view(reinterpret_cast<const char*>(name)) == table &&
+                           std::string_view(reinterpret_cast<const char*>(sql)) == create;
+                };
+                const bool kv = is("kv", kCreateTable), bytesTable = is("bytes", kCreateBytesTable);
+                ourTable = ourTable || kv;
+                ourBytesTable = ourBytesTable || bytesTable;
+                // The index SQLite makes itself for the byte strings' key.
+                if (!kv && !bytesTable && name && !sql &&
+                    std::string_view(reinterpret_cast<const char*>(name)) == "sqlite_autoindex_bytes_1") {
+                    --objects;
+                }
             }
             if (rc != SQLITE_DONE) return Fail(rc, "cannot read the schema");
         }
 
         const bool fresh = objects == 0 && applicationId == 0 && formatVersion == 0;
+        // A store of the first format gets the byte strings' table when it is next written below.
+        const bool integersOnly = !fresh && formatVersion == kIntegersOnlyVersion;
         if (!fresh) {
             if (applicationId != kApplicationId) {
                 return Damaged("it is a database made by another program");
             }
-            if (formatVersion != kFormatVersion) {
+            if (formatVersion != kFormatVersion && !integersOnly) {
                 return Damaged("it is in an unknown format (version " +
                                std::to_string(formatVersion) + ")");
             }
-            if (objects != 1 || !ourTable) return Damaged("its tables are not the expected ones");
-            if (Outcome out = Load(); out.verdict != Verdict::Ready) return out;
+            const bool expected = integersOnly ? objects == 1 && ourTable
+                                               : objects == 2 && ourTable && ourBytesTable;
+            if (!expected) return Damaged("its tables are not the expected ones");
+            if (Outcome out = Load(!integersOnly); out.verdict != Verdict::Ready) return out;
         }
 
         // Rollback journal, synced on every commit; EXTRA also syncs the folder once the journal
@@ -218,6 +243,7 @@ struct SqliteKeyValueStore::State {
         // at the first save. Rewriting the format version always touches the file.
         rc = Exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK && fresh) rc = Exec(kCreateTable);
+        if (rc == SQLITE_OK && (fresh || integersOnly)) rc = Exec(kCreateBytesTable);
         if (rc == SQLITE_OK && fresh) {
             rc = Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
         }
@@ -235,6 +261,10 @@ struct SqliteKeyValueStore::State {
              "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
              &upsert},
             {"DELETE FROM kv WHERE key = ?1", &erase},
+            {"INSERT INTO bytes(key, value) VALUES(?1, ?2) "
+             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+             &upsertBytes},
+            {"DELETE FROM bytes WHERE key = ?1", &eraseBytes},
         };
         for (auto [sql, stmt] : statements) {
             rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -243,7 +273,10 @@ struct SqliteKeyValueStore::State {
         return {Verdict::Ready, {}};
     }
 
-    Outcome Load() {
+    Outcome Load(bool withBytes) {
+        if (withBytes) {
+            if (Outcome out = LoadBytes(); out.verdict != Verdict::Ready) return out;
+        }
         OneShot rows;
         int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &rows.stmt, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, "cannot read the stored values");
@@ -262,6 +295,31 @@ struct SqliteKeyValueStore::State {
         }
         if (rc != SQLITE_DONE) {
             values.clear();
+            bytes.clear();
+            return Fail(rc, "cannot read the stored values");
+        }
+        return {Verdict::Ready, {}};
+    }
+
+    Outcome LoadBytes() {
+        OneShot rows;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM bytes", -1, &rows.stmt, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "cannot read the stored values");
+        while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+            const int size = sqlite3_column_bytes(rows.stmt, 1);
+            if (sqlite3_column_type(rows.stmt, 0) != SQLITE_TEXT ||
+                sqlite3_column_type(rows.stmt, 1) != SQLITE_BLOB ||
+                static_cast<std::size_t>(size) > kMaxBytes) {
+                return Damaged("it holds a byte string that is not one or is too long");
+            }
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 0));
+            const int keyBytes = sqlite3_column_bytes(rows.stmt, 0);
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows.stmt, 1));
+            bytes.insert_or_assign(std::string(key ? key : "", static_cast<std::size_t>(keyBytes)),
+                                   std::vector<std::uint8_t>(data, data + size));
+        }
+        if (rc != SQLITE_DONE) {
+            bytes.clear();
             return Fail(rc, "cannot read the stored values");
         }
         return {Verdict::Ready, {}};
@@ -294,12 +352,28 @@ struct SqliteKeyValueStore::State {
         return target;
     }
 
-    // Binds without copying: the statement is reset before key goes out of scope.
+    // Writes what key holds now, its integer and its byte string (or their absence). Binds
+    // without copying: the statements are reset before key goes out of scope.
     bool WriteKey(std::string_view key, std::string& reason) {
         auto it = values.find(key);
         sqlite3_stmt* stmt = it != values.end() ? upsert : erase;
         int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (rc == SQLITE_OK && it != values.end()) rc = sqlite3_bind_int(stmt, 2, it->second);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) reason = Reason(db, rc);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE) return false;
+
+        auto held = bytes.find(key);
+        stmt = held != bytes.end() ? upsertBytes : eraseBytes;
+        rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK && held != bytes.end()) {
+            // An empty vector has no data pointer; SQLite stores a zero-length blob for "".
+            static const std::uint8_t kNone = 0;
+            const std::vector<std::uint8_t>& value = held->second;
+            rc = sqlite3_bind_blob64(stmt, 2, value.empty() ? &kNone : value.data(), value.size(), SQLITE_STATIC);
+        }
         if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE) reason = Reason(db, rc);
         sqlite3_reset(stmt);
@@ -398,6 +472,7 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
         out = state->Attach();
         if (out.verdict != Verdict::Ready) {
             state->values.clear();
+            state->bytes.clear();
             return memoryOnly(out.reason);
         }
     }
@@ -437,9 +512,37 @@ bool SqliteKeyValueStore::Flush() {
 
 void SqliteKeyValueStore::Remove(std::string_view key) {
     auto it = state_->values.find(key);
-    if (it == state_->values.end()) return;
-    state_->values.erase(it);
+    auto held = state_->bytes.find(key);
+    if (it == state_->values.end() && held == state_->bytes.end()) return;
+    if (it != state_->values.end()) state_->values.erase(it);
+    if (held != state_->bytes.end()) state_->bytes.erase(held);
     state_->Save(key);
+}
+
+bool SqliteKeyValueStore::GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const {
+    auto it = state_->bytes.find(key);
+    if (it == state_->bytes.end()) {
+        out.clear();
+        return false;
+    }
+    out.assign(it->second.begin(), it->second.end());
+    return true;
+}
+
+bool SqliteKeyValueStore::SetBytes(std::string_view key, std::span<const std::uint8_t> value) {
+    if (!BytesFit(key, value.size())) return false;
+    auto it = state_->bytes.find(key);
+    if (it != state_->bytes.end()) {
+        if (std::equal(it->second.begin(), it->second.end(), value.begin(), value.end()) &&
+            state_->unsaved.find(key) == state_->unsaved.end()) {
+            return true;
+        }
+        it->second.assign(value.begin(), value.end());
+    } else {
+        state_->bytes.emplace(std::string(key), std::vector<std::uint8_t>(value.begin(), value.end()));
+    }
+    state_->Save(key);
+    return true;
 }
 
 }  // namespace sf

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "storage_test_support.hpp"
 
@@ -146,6 +147,59 @@ TEST_P(StoreContract, UnusualKeysAreKeptExactly) {
     Restart();
     EXPECT_EQ(Store().Get("x'); DROP TABLE kv; --"), std::nullopt);
     EXPECT_EQ(Store().Get("it's"), 101);
+}
+
+std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
+    std::vector<std::uint8_t> out;
+    for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
+    return out;
+}
+
+// Byte strings: every byte value (a zero byte included) and the empty string are kept exactly;
+// they live beside the integers under the same key without replacing them; Remove forgets both.
+TEST_P(StoreContract, ByteStringsBesideIntegers) {
+    std::vector<std::uint8_t> all(256);
+    for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);
+    std::vector<std::uint8_t> out = Bytes({9, 9});
+    EXPECT_FALSE(Store().GetBytes("Run", out));
+    EXPECT_TRUE(out.empty());
+
+    EXPECT_TRUE(Store().SetBytes("Run", all));
+    EXPECT_TRUE(Store().SetBytes("Empty", {}));
+    Store().Set("Run", 7);
+    Restart();
+    ASSERT_TRUE(Store().GetBytes("Run", out));
+    EXPECT_EQ(out, all);
+    EXPECT_EQ(Store().Get("Run"), 7);
+    ASSERT_TRUE(Store().GetBytes("Empty", out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(Store().GetBytes("run", out));
+
+    EXPECT_TRUE(Store().SetBytes("Run", Bytes({0, 1, 0})));  // shorter than before
+    Restart();
+    ASSERT_TRUE(Store().GetBytes("Run", out));
+    EXPECT_EQ(out, Bytes({0, 1, 0}));
+
+    Store().Remove("Run");
+    Restart();
+    EXPECT_FALSE(Store().GetBytes("Run", out));
+    EXPECT_EQ(Store().Get("Run"), std::nullopt);
+    EXPECT_TRUE(Store().GetBytes("Empty", out));
+}
+
+// The longest byte string is kept; one byte more is refused with a line naming the key, and what
+// the key held stays.
+TEST_P(StoreContract, ByteStringsAreBounded) {
+    const std::vector<std::uint8_t> longest(KeyValueStore::kMaxBytes, 0xab);
+    EXPECT_TRUE(Store().SetBytes("Run", longest));
+    EXPECT_FALSE(Store().SetBytes("Run", std::vector<std::uint8_t>(KeyValueStore::kMaxBytes + 1, 1)));
+    ASSERT_EQ(log_.Lines(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log_.Lines(LogLevel::Error)[0].find("'Run'"), std::string::npos) << log_.All();
+    log_.Clear();
+    Restart();
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(Store().GetBytes("Run", out));
+    EXPECT_EQ(out, longest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values(Kind::kMemory, Kind::kSqlite),

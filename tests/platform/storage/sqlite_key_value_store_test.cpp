@@ -182,6 +182,31 @@ TEST_F(SqliteStore, ProcessKilledWhileSavingLeavesASoundFileWithTheLastSavedValu
     }
 }
 
+// A store of the first format (integers only, as the game kept before it kept recorded runs)
+// opens with every value and becomes the current format, byte strings and all, with nothing to
+// say.
+TEST_F(SqliteStore, FileOfTheIntegersOnlyFormatIsBroughtUpToDate) {
+    RunSql(file_,
+           "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL CHECK(typeof(value) = "
+           "'integer' AND value BETWEEN -2147483648 AND 2147483647)) WITHOUT ROWID; "
+           "INSERT INTO kv VALUES('Level', 6), ('SoundState', 1); "
+           "PRAGMA application_id=1397126006; PRAGMA user_version=1;");
+    {
+        auto store = Open();
+        EXPECT_EQ(store->Get("Level"), 6);
+        EXPECT_EQ(store->Get("SoundState"), 1);
+        EXPECT_TRUE(store->SetBytes("Run", std::vector<std::uint8_t>{1, 2, 3}));
+    }
+    EXPECT_EQ(RunSql(file_, "PRAGMA user_version"), std::vector<std::string>{"2"});
+    auto store = Open();
+    EXPECT_EQ(store->Get("Level"), 6);
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(store->GetBytes("Run", out));
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(SetAside().empty());
+    EXPECT_EQ(log_.Count(), 0u) << log_.All();
+}
+
 // Damaged or foreign files, each made by a small recipe.
 struct DamagedFile {
     const char* name;
@@ -221,12 +246,22 @@ const DamagedFile kDamagedFiles[] = {
     {"UnknownFormatVersion",
      [](const fs::path& f) {
          SqliteKeyValueStore::Open(f)->Set("Level", 3);
-         RunSql(f, "PRAGMA user_version=2");
+         RunSql(f, "PRAGMA user_version=3");
      }},
     {"ExtraTable",
      [](const fs::path& f) {
          SqliteKeyValueStore::Open(f)->Set("Level", 3);
          RunSql(f, "CREATE TABLE extra(x)");
+     }},
+    {"BytesTableOfAnotherShape",
+     [](const fs::path& f) {
+         SqliteKeyValueStore::Open(f)->Set("Level", 3);
+         RunSql(f, "DROP TABLE bytes; CREATE TABLE bytes(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+     }},
+    {"ByteStringThatIsText",
+     [](const fs::path& f) {
+         SqliteKeyValueStore::Open(f)->Set("Level", 3);
+         RunSql(f, "PRAGMA ignore_check_constraints=ON; INSERT INTO bytes VALUES('Run', 'text')");
      }},
     {"ValueTooLarge",
      [](const fs::path& f) {
