@@ -2,8 +2,10 @@
 // with fixed seeds; a program of its own because it plays for minutes (scripts/levels measures
 // the same with more searches):
 // - the skilled player wins every level more often than it loses it, needs more tries for each
-//   level than for the one before (give or take one breather, and a tenth for the noise of three
-//   searches), and takes 20 to 60 s of game time to win from Level 2 on;
+//   level than for the one before but for one breather (a level won in a tenth fewer tries than
+//   the one before, or less: the noise of three searches), and takes 20 to 60 s of game time to
+//   win from Level 3 on (the first two levels teach turning and are short enough for random keys
+//   to win them);
 // - the greedy player, who heads straight for the finish, wins at least three of Levels 3 to 10:
 //   the way to the finish is not hidden behind a trick.
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ TEST(LevelCurve, TheSkilledPlayerWinsEveryLevelAndNeedsMoreTriesLevelByLevel) {
                 << "Level " << l + 1 << ": " << lines[static_cast<std::size_t>(l * kSeeds + k)];
             won += r.result == "won";
             lost += r.result == "lost";
-            if (r.result == "won" && l > 0) {
+            if (r.result == "won" && l >= 2) {
                 EXPECT_GE(r.seconds, 20) << "Level " << l + 1 << " is over too soon for a skilled player";
                 EXPECT_LE(r.seconds, 60) << "Level " << l + 1 << " takes a skilled player too long";
             }
@@ -60,12 +62,17 @@ TEST(LevelCurve, TheSkilledPlayerWinsEveryLevelAndNeedsMoreTriesLevelByLevel) {
         std::sort(tries.begin(), tries.end());
         median.push_back(tries[kSeeds / 2]);
     }
-    // Three searches are a small sample: a level counts as a breather when its median needs a tenth
-    // fewer tries than the level before, or less.
+    // Three searches are a small sample. Measured against eight searches per level (scripts/levels),
+    // the median of these three seeds lies 3 to 5 % from the median of eight on most levels (Level
+    // 3: 703 tries against 677, Level 4: 807 against 779, Level 6: 1041 against 1015) and farther
+    // on a few (Level 9: 844 against 664). A drop of less than a tenth is within that noise and is
+    // no breather: Levels 4 and 5 need 807 and 781 tries here and 779 and 781 with eight searches,
+    // a tie. A drop of a tenth or more counts.
     int breathers = 0;
     for (int l = 1; l < kLevels; ++l) breathers += median[l] < 0.9 * median[l - 1];
     std::string shown;
     for (int t : median) shown += " " + std::to_string(t);
+    RecordProperty("triesByLevel", shown);
     EXPECT_LE(breathers, 1) << "the skilled player learns more than one level faster than the one before; tries:" << shown;
 }
 
