@@ -89,7 +89,8 @@ void CameraTarget::Follow() {
     // Lower bound first, then upper, in that order even when they cross.
     auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
     const Vector3 lo = level->minPos(), hi = level->maxPos();
-    transform().SetPosition({clamp(p.x, lo.x, hi.x), clamp(p.y, lo.y, hi.y), p.z + 10});
+    const float rise = Time::Held() ? startViewRise : 0.f;
+    transform().SetPosition({clamp(p.x, lo.x, hi.x), clamp(p.y + rise, lo.y, hi.y), p.z + 10});
 }
 
 void CameraManager::SetUp() {
@@ -130,7 +131,8 @@ SF_REGISTER(CameraTarget) {
     t.Field("player", &CameraTarget::player)
         .Field("levelManager", &CameraTarget::levelManager)
         .Field("mechanicScene", &CameraTarget::mechanicScene)
-        .Field("backGrounds", &CameraTarget::backGrounds);
+        .Field("backGrounds", &CameraTarget::backGrounds)
+        .Field("startViewRise", &CameraTarget::startViewRise);
 }
 SF_REGISTER(CameraManager) {
     t.Field("cam1", &CameraManager::cam1).Field("cam2", &CameraManager::cam2).Field("playerManager", &CameraManager::playerManager);

@@ -56,6 +56,10 @@ public:
     Ref<LevelManager> levelManager;
     bool mechanicScene = false;
     std::vector<Ref<GameObject>> backGrounds;
+    // While the level waits for its first tap, the view's centre stands this far (metres) above
+    // the body where the level's bounds allow, so the body shows below the start panel also on
+    // a level that starts high above its lowest ground.
+    float startViewRise = 0;
 
     // The background set shown for a saved level number, or -1 for none.
     static int BackgroundFor(int savedLevel);

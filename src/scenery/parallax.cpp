@@ -9,6 +9,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/text.hpp"
+#include "platform/core/time.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/sprite_renderer.hpp"
@@ -47,7 +48,13 @@ void Parallax::Start() {
     _textureUnitSizeY = pixels.y / ppu;
 }
 
-void Parallax::FixedUpdate() {
+void Parallax::FixedUpdate() { Follow(); }
+
+void Parallax::Update() {
+    if (Time::Held()) Follow();
+}
+
+void Parallax::Follow() {
     if (!_cameraTransform) return;
     const Vector3 c = _cameraTransform->position();
     const Vector3 last = _lastCameraTargetPosition;

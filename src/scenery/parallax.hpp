@@ -37,8 +37,14 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+    // While the game clock is held (the level waits for its first tap) no fixed step runs, so
+    // the layer follows in the frame instead: a level that starts high above its lowest ground
+    // shows its sky behind the start panel.
+    void Update() override;
 
 private:
+    void Follow();
+
     Ref<Transform> _cameraTransform;
     Vector3 _lastCameraTargetPosition{};
     float _textureUnitSizeX = 0;

@@ -112,6 +112,36 @@ TEST(ParallaxScene, EverySetHasLayersAtSeveralDepthsDrawnFarToNearAndNothingToLa
     }
 }
 
+// Before the first tap the start panel covers the middle of the screen: on every level, also one
+// that starts high above its lowest ground, the body stands between the panel and the turn
+// buttons, and the farthest layer of the level's set (its sky) is behind the view.
+TEST(ParallaxScene, BeforeTheFirstTapEveryLevelShowsTheBodyBelowThePanelAndItsSkyBehind) {
+    for (int saved = 1; saved <= 10; ++saved) {
+        LevelRun run;
+        std::string error;
+        ASSERT_TRUE(run.Start(saved, &error)) << error;
+        for (int i = 0; i < 5; ++i) run.Step();
+        Camera* cam = Camera::Main();
+        ASSERT_NE(cam, nullptr);
+        const Vector3 c = cam->transform().position();
+        const float below = c.y - run.Player().transform().position().y;
+        EXPECT_GE(below, 3.f) << "Level " << saved << ": the body stands behind the start panel";
+        EXPECT_LE(below, 4.5f) << "Level " << saved << ": the body stands behind the turn buttons";
+        GameObject* set = run.Find(kSets[(saved - 1) % 3]);
+        ASSERT_NE(set, nullptr);
+        std::vector<Parallax*> layers;
+        set->GetComponentsInChildren(layers);
+        ASSERT_FALSE(layers.empty());
+        const Parallax* sky = *std::max_element(layers.begin(), layers.end(), [](Parallax* a, Parallax* b) {
+            return a->parallaxEffectMultiplier.y < b->parallaxEffectMultiplier.y;
+        });
+        const Bounds drawn = sky->gameObject().GetComponent<SpriteRenderer>()->WorldBounds();
+        EXPECT_TRUE(drawn.Contains(c)) << "Level " << saved << ": " << sky->gameObject().contentId() << " spans "
+                                       << drawn.min().y << " to " << drawn.max().y << " m, the view's centre is at "
+                                       << c.y << " m";
+    }
+}
+
 // While the camera travels, far layers drift across the screen less than near ones; the sky not
 // at all, the level itself the most.
 TEST(ParallaxScene, InPlayFarLayersDriftSlowerThanNearOnes) {
