@@ -136,7 +136,9 @@ void Coin::Start() { StartRoutine(RotateWithDelay()); }
 Routine Coin::RotateWithDelay() { return SpinEveryTwoSeconds(*this); }
 
 SF_REGISTER(CoinReach) {}
-SF_REGISTER(Collectable) {}
+SF_REGISTER(Collectable) {
+    t.Needs<GameFlowService>({"gamePlayManager"}).Needs<PlayerManager>({"collectiblesTarget"});
+}
 SF_REGISTER(CollectableDynamic) {
     t.Base<Collectable>()
         .Field("updatePathTimer", &CollectableDynamic::updatePathTimer)

@@ -51,12 +51,12 @@ void ScoreManager::UpdateUI() { scoreNum->SetText(FormatGeneral(score->Value()))
 
 void CornerManager::Update() { transform().SetPosition(player->position()); }
 
-SF_REGISTER(FloatingCoin) { t.Field("speed", &FloatingCoin::speed).Field("score", &FloatingCoin::score); }
+SF_REGISTER(FloatingCoin) { t.Field("speed", &FloatingCoin::speed).Required("score", &FloatingCoin::score); }
 SF_REGISTER(FloatingCoinPooler) { t.Field("pools", &FloatingCoinPooler::pools); }
-SF_REGISTER(FloatingSpriteManager) { t.Field("totalCoinLocation", &FloatingSpriteManager::totalCoinLocation); }
-SF_REGISTER(ScoreManager) { t.Field("score", &ScoreManager::score).Field("scoreNum", &ScoreManager::scoreNum); }
+SF_REGISTER(FloatingSpriteManager) { t.Required("totalCoinLocation", &FloatingSpriteManager::totalCoinLocation); }
+SF_REGISTER(ScoreManager) { t.Required("score", &ScoreManager::score).Required("scoreNum", &ScoreManager::scoreNum); }
 SF_REGISTER(CornerManager) {
-    t.Field("player", &CornerManager::player)
+    t.Required("player", &CornerManager::player)
         .Field("rightCorner", &CornerManager::rightCorner)
         .Field("leftCorner", &CornerManager::leftCorner);
 }

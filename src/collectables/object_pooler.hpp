@@ -47,7 +47,7 @@ public:
             b.Field("tag", &Pool::tag)
                 .Field("size", &Pool::size)
                 .Range(0, content_range::kCountMax)
-                .Field("template", &Pool::templateObject);
+                .Required("template", &Pool::templateObject);
         }
     };
 

@@ -56,7 +56,9 @@ void EndGame::Update() {
 // A finish stores the next level: 1 or more (0 and below would send the player back to the first
 // level; every number from 1 opens, those past the last level counting on; a million levels is beyond any game).
 SF_REGISTER(EndGame) {
-    t.Field("confetiSpawnPos", &EndGame::confetiSpawnPos)
+    t.Needs<SaveData>()
+        .Needs<GameFlowService>({"gameEvents"})
+        .Required("confetiSpawnPos", &EndGame::confetiSpawnPos)
         .Field("levelId", &EndGame::levelId)
         .Range(1, 1e6);
 }

@@ -37,8 +37,8 @@ void PersistentRoot::SetUp() { gameObject().MarkSurvivesSceneLoad(); }
 
 
 SF_REGISTER(GamePlayManager) {
-    t.Field("uiHome", &sf::GamePlayManager::uiHome)
-        .Field("gameEvents", &sf::GamePlayManager::gameEvents)
+    t.Required("uiHome", &sf::GamePlayManager::uiHome)
+        .Required("gameEvents", &sf::GamePlayManager::gameEvents)
         .Field("holdClockUntilTap", &sf::GamePlayManager::holdClockUntilTap);
     t.Operation<&sf::GamePlayManager::LoadNextLevel>("LoadNextLevel");
 }

@@ -51,7 +51,8 @@ void LevelLoader::LoadNextLevel() {
 }
 
 SF_REGISTER(LevelLoader) {
-    t.Field("manualLoad", &LevelLoader::manualLoad)
+    t.Needs<SaveData>()
+        .Field("manualLoad", &LevelLoader::manualLoad)
         .Field("loadInOneScene", &LevelLoader::loadInOneScene)
         .Field("levelsCount", &LevelLoader::levelsCount);
     t.Operation<&LevelLoader::LoadSpecificLevel>("LoadSpecificLevel");

@@ -121,21 +121,26 @@ void PlayerSpawner::Update() {
 }
 
 SF_REGISTER(LevelManager) {
-    t.Field("levelList", &LevelManager::levelList)
-        .Field("levelsData", &LevelManager::levelsData)
-        .Field("levelMinPos", &LevelManager::levelMinPos)
-        .Field("levelMaxPos", &LevelManager::levelMaxPos)
+    t.Required("levelList", &LevelManager::levelList)
+        .Required("levelsData", &LevelManager::levelsData)
+        .Required("levelMinPos", &LevelManager::levelMinPos)
+        .Required("levelMaxPos", &LevelManager::levelMaxPos)
         .ExecutionOrder(-100);  // before everyone who reads CurrentLevel at start
 }
 SF_REGISTER(CameraTarget) {
-    t.Field("player", &CameraTarget::player)
+    t.Required("player", &CameraTarget::player)
         .Field("levelManager", &CameraTarget::levelManager)
         .Field("mechanicScene", &CameraTarget::mechanicScene)
-        .Field("backGrounds", &CameraTarget::backGrounds)
+        .Check([](const CameraTarget& c) -> std::string {
+            if (c.mechanicScene || c.levelManager) return {};
+            return "CameraTarget needs a LevelManager in its field 'levelManager' to keep to the level's area, "
+                   "and it names nothing (a scene without levels sets mechanicScene)";
+        })
+        .Required("backGrounds", &CameraTarget::backGrounds)
         .Field("startViewRise", &CameraTarget::startViewRise);
 }
 SF_REGISTER(CameraManager) {
-    t.Field("cam1", &CameraManager::cam1).Field("cam2", &CameraManager::cam2).Field("playerManager", &CameraManager::playerManager);
+    t.Required("cam1", &CameraManager::cam1).Required("cam2", &CameraManager::cam2).Required("playerManager", &CameraManager::playerManager);
 }
 SF_REGISTER(PlayerSpawner) { t.Field("player", &PlayerSpawner::player); }
 

@@ -105,6 +105,7 @@ void LevelSelectorUI::AssignButtonToLevelGenerator(const std::string& btnText, i
 
 SF_REGISTER(LevelSelectorUI) {
     t.Base<BehaviourX>()
+        .Needs<SaveData>()
         .Field("button", &LevelSelectorUI::button)
         .Field("c_levels", &LevelSelectorUI::c_levels)
         .Field("ignoreScenes", &LevelSelectorUI::ignoreScenes);

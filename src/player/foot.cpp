@@ -53,7 +53,7 @@ Routine Foot::ApplyForce(Transform* platform) {
     OnFootHitsGround.Raise(this, particleSpawn.Get(), target.Get());
 }
 
-SF_REGISTER(Foot) { t.Field("otherFoot", &Foot::otherFoot).Field("particleSpawn", &Foot::particleSpawn); }
+SF_REGISTER(Foot) { t.Required("otherFoot", &Foot::otherFoot).Required("particleSpawn", &Foot::particleSpawn); }
 SF_REGISTER(LeftFoot) { t.Base<Foot>(); }
 SF_REGISTER(RightFoot) { t.Base<Foot>(); }
 

@@ -27,9 +27,9 @@ void PlayerBoostManager::SetBoostToMaxValue() {
 }
 
 SF_REGISTER(PlayerBoostManager) {
-    t.Field("playerBounceManager", &PlayerBoostManager::playerBounceManager)
-        .Field("playerManager", &PlayerBoostManager::playerManager)
-        .Field("boost", &PlayerBoostManager::boost)
+    t.Required("playerBounceManager", &PlayerBoostManager::playerBounceManager)
+        .Required("playerManager", &PlayerBoostManager::playerManager)
+        .Required("boost", &PlayerBoostManager::boost)
         .Field("boostMaxValue", &PlayerBoostManager::boostMaxValue)
         .Field("boostSpeed", &PlayerBoostManager::boostSpeed);
 }

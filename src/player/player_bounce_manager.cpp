@@ -111,22 +111,22 @@ void PlayerBounceManager::OnBoostDeactivated() {
 }
 
 SF_REGISTER(PlayerBounceManager) {
-    t.Field("boost", &PlayerBounceManager::boost)
-        .Field("jumpsCount", &PlayerBounceManager::jumpsCount)
+    t.Required("boost", &PlayerBounceManager::boost)
+        .Required("jumpsCount", &PlayerBounceManager::jumpsCount)
         .Field("normalBounceForce", &PlayerBounceManager::normalBounceForce)
         .Field("boostBounceForce", &PlayerBounceManager::boostBounceForce)
         .Field("normalRotationSpeed", &PlayerBounceManager::normalRotationSpeed)
         .Field("slidePower", &PlayerBounceManager::slidePower)
-        .Field("rigidBody", &PlayerBounceManager::rigidBody)
-        .Field("rotationPivot", &PlayerBounceManager::rotationPivot)
-        .Field("rightButton", &PlayerBounceManager::rightButton)
-        .Field("leftButton", &PlayerBounceManager::leftButton)
-        .Field("uiBoostManager", &PlayerBounceManager::uiBoostManager)
-        .Field("playerBoostManager", &PlayerBounceManager::playerBoostManager)
-        .Field("rightFoot", &PlayerBounceManager::rightFoot)
-        .Field("leftFoot", &PlayerBounceManager::leftFoot)
+        .Required("rigidBody", &PlayerBounceManager::rigidBody)
+        .Required("rotationPivot", &PlayerBounceManager::rotationPivot)
+        .Required("rightButton", &PlayerBounceManager::rightButton)
+        .Required("leftButton", &PlayerBounceManager::leftButton)
+        .Required("uiBoostManager", &PlayerBounceManager::uiBoostManager)
+        .Required("playerBoostManager", &PlayerBounceManager::playerBoostManager)
+        .Required("rightFoot", &PlayerBounceManager::rightFoot)
+        .Required("leftFoot", &PlayerBounceManager::leftFoot)
         .Field("particlePooler", &PlayerBounceManager::particlePooler)
-        .Field("keyboardInput", &PlayerBounceManager::keyboardInput);
+        .Required("keyboardInput", &PlayerBounceManager::keyboardInput);
 }
 
 }  // namespace sf

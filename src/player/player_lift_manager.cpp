@@ -55,16 +55,16 @@ void PlayerLiftManager::SetLiftToMaxValue() {
 }
 
 SF_REGISTER(PlayerLiftManager) {
-    t.Field("lift", &PlayerLiftManager::lift)
+    t.Required("lift", &PlayerLiftManager::lift)
         .Field("liftMaxValue", &PlayerLiftManager::liftMaxValue)
         .Field("liftSpeed", &PlayerLiftManager::liftSpeed)
         .Field("liftPower", &PlayerLiftManager::liftPower)
-        .Field("playerBounceManager", &PlayerLiftManager::playerBounceManager)
-        .Field("playerManager", &PlayerLiftManager::playerManager)
-        .Field("uiLiftManager", &PlayerLiftManager::uiLiftManager)
-        .Field("rigidBody", &PlayerLiftManager::rigidBody)
-        .Field("rightFoot", &PlayerLiftManager::rightFoot)
-        .Field("leftFoot", &PlayerLiftManager::leftFoot);
+        .Required("playerBounceManager", &PlayerLiftManager::playerBounceManager)
+        .Required("playerManager", &PlayerLiftManager::playerManager)
+        .Required("uiLiftManager", &PlayerLiftManager::uiLiftManager)
+        .Required("rigidBody", &PlayerLiftManager::rigidBody)
+        .Required("rightFoot", &PlayerLiftManager::rightFoot)
+        .Required("leftFoot", &PlayerLiftManager::leftFoot);
 }
 
 }  // namespace sf

@@ -38,12 +38,12 @@ void HeadHitsGround::TriggerEntered(Collider&) {
 }
 
 SF_REGISTER(PlayerManager) {
-    t.Field("gamePlayManager", &PlayerManager::gamePlayManager)
-        .Field("rb", &PlayerManager::rb)
-        .Field("headHitsGround", &PlayerManager::headHitsGround)
-        .Field("rotationPivot", &PlayerManager::rotationPivot)
+    t.Required("gamePlayManager", &PlayerManager::gamePlayManager)
+        .Required("rb", &PlayerManager::rb)
+        .Required("headHitsGround", &PlayerManager::headHitsGround)
+        .Required("rotationPivot", &PlayerManager::rotationPivot)
         .Field("collectiblesTarget", &PlayerManager::collectiblesTarget);
 }
-SF_REGISTER(HeadHitsGround) { t.Field("rightFoot", &HeadHitsGround::rightFoot).Field("leftFoot", &HeadHitsGround::leftFoot); }
+SF_REGISTER(HeadHitsGround) { t.Required("rightFoot", &HeadHitsGround::rightFoot).Required("leftFoot", &HeadHitsGround::leftFoot); }
 
 }  // namespace sf

@@ -46,7 +46,7 @@ SF_REGISTER(LeftButton) { t.Base<_Button>(); }
 SF_REGISTER(RightButton) { t.Base<_Button>(); }
 SF_REGISTER(TutorialButton) {}
 SF_REGISTER(HandleRotation) {
-    t.Field("keyboardInput", &HandleRotation::keyboardInput).Field("rotationSpeed", &HandleRotation::rotationSpeed);
+    t.Required("keyboardInput", &HandleRotation::keyboardInput).Field("rotationSpeed", &HandleRotation::rotationSpeed);
 }
 
 }  // namespace sf

@@ -28,7 +28,7 @@ void InputDirectionView::Show(Vector3 dir) {
 }
 
 SF_REGISTER(InputDirectionView) {
-    t.Field("playerInput", &InputDirectionView::playerInput)
+    t.Required("playerInput", &InputDirectionView::playerInput)
         .Field("arrow", &InputDirectionView::arrow)
         .Field("marker", &InputDirectionView::marker)
         .Field("radius", &InputDirectionView::radius);

@@ -79,14 +79,14 @@ Routine NewMechanicTest::ClearFlag(bool* flag) {
 void RightFootTest::CollisionBegins(const Collision&) { Log::Plain("foot hits ground"); }
 
 SF_REGISTER(NewMechanicTest) {
-    t.Field("rb", &NewMechanicTest::rb)
+    t.Required("rb", &NewMechanicTest::rb)
         .Field("footPower", &NewMechanicTest::footPower)
         .Field("platformPower", &NewMechanicTest::platformPower)
-        .Field("rotationPivot", &NewMechanicTest::rotationPivot)
+        .Required("rotationPivot", &NewMechanicTest::rotationPivot)
         .Field("rotationSpeed", &NewMechanicTest::rotationSpeed)
-        .Field("rightFoot", &NewMechanicTest::rightFoot)
-        .Field("leftFoot", &NewMechanicTest::leftFoot)
-        .Field("leg", &NewMechanicTest::leg)
+        .Required("rightFoot", &NewMechanicTest::rightFoot)
+        .Required("leftFoot", &NewMechanicTest::leftFoot)
+        .Required("leg", &NewMechanicTest::leg)
         .Field("leftButton", &NewMechanicTest::leftButton)
         .Field("rightButton", &NewMechanicTest::rightButton);
     t.Operation<&NewMechanicTest::SetRightBounceFlag>("SetRightBounceFlag")

@@ -72,13 +72,13 @@ void PlayerMechanicScene::Slide(Foot* foot, Vector3 n) {
 }
 
 SF_REGISTER(PlayerMechanicScene) {
-    t.Field("keyboardInput", &PlayerMechanicScene::keyboardInput)
+    t.Required("keyboardInput", &PlayerMechanicScene::keyboardInput)
         .Field("leftButton", &PlayerMechanicScene::leftButton)
         .Field("rightButton", &PlayerMechanicScene::rightButton)
-        .Field("rotationPivot", &PlayerMechanicScene::rotationPivot)
-        .Field("rigidBody", &PlayerMechanicScene::rigidBody)
-        .Field("rightFoot", &PlayerMechanicScene::rightFoot)
-        .Field("leftFoot", &PlayerMechanicScene::leftFoot)
+        .Required("rotationPivot", &PlayerMechanicScene::rotationPivot)
+        .Required("rigidBody", &PlayerMechanicScene::rigidBody)
+        .Required("rightFoot", &PlayerMechanicScene::rightFoot)
+        .Required("leftFoot", &PlayerMechanicScene::leftFoot)
         .Field("_rotationSpeed", &PlayerMechanicScene::_rotationSpeed)
         .Field("slidePower", &PlayerMechanicScene::slidePower)
         .Field("bouncePower", &PlayerMechanicScene::bouncePower);

@@ -57,10 +57,10 @@ void UiBoostManager::FillBar() {
 }
 
 SF_REGISTER(UiBoostManager) {
-    t.Field("flash", &UiBoostManager::flash)
-        .Field("playerBounceManager", &UiBoostManager::playerBounceManager)
-        .Field("playerManager", &UiBoostManager::playerManager)
-        .Field("boostFill", &UiBoostManager::boostFill)
+    t.Required("flash", &UiBoostManager::flash)
+        .Required("playerBounceManager", &UiBoostManager::playerBounceManager)
+        .Required("playerManager", &UiBoostManager::playerManager)
+        .Required("boostFill", &UiBoostManager::boostFill)
         .Field("boostSpeed", &UiBoostManager::boostSpeed);
     t.Operation<&UiBoostManager::ActivateBoost>("ActivateBoost");
 }

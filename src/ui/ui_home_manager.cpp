@@ -76,13 +76,13 @@ SF_REGISTER(UiHomeManager) {
     t.Operation<&UiHomeManager::TapToPlay>("TapToPlay");
 }
 SF_REGISTER(UiWinManager) {
-    t.Field("gameEvents", &UiWinManager::gameEvents)
-        .Field("jumpsCount", &UiWinManager::jumpsCount)
-        .Field("scoreText", &UiWinManager::scoreText)
+    t.Required("gameEvents", &UiWinManager::gameEvents)
+        .Required("jumpsCount", &UiWinManager::jumpsCount)
+        .Required("scoreText", &UiWinManager::scoreText)
         .Field("currentLevelText", &UiWinManager::currentLevelText)
         .Field("levelManager", &UiWinManager::levelManager)
-        .Field("jumpsCountData", &UiWinManager::jumpsCountData)
-        .Field("score", &UiWinManager::score);
+        .Required("jumpsCountData", &UiWinManager::jumpsCountData)
+        .Required("score", &UiWinManager::score);
 }
 SF_REGISTER(UiAllLevelsDone) {
     t.Field("gameEvents", &UiAllLevelsDone::gameEvents)

@@ -51,11 +51,11 @@ void UiLiftManager::FillLift() {
 }
 
 SF_REGISTER(UiLiftManager) {
-    t.Field("playerLiftManager", &UiLiftManager::playerLiftManager)
-        .Field("playerManager", &UiLiftManager::playerManager)
-        .Field("playerBounceManager", &UiLiftManager::playerBounceManager)
-        .Field("flash", &UiLiftManager::flash)
-        .Field("liftFill", &UiLiftManager::liftFill)
+    t.Required("playerLiftManager", &UiLiftManager::playerLiftManager)
+        .Required("playerManager", &UiLiftManager::playerManager)
+        .Required("playerBounceManager", &UiLiftManager::playerBounceManager)
+        .Required("flash", &UiLiftManager::flash)
+        .Required("liftFill", &UiLiftManager::liftFill)
         .Field("liftSpeed", &UiLiftManager::liftSpeed);
     t.Operation<&UiLiftManager::ActivateLift>("ActivateLift");
 }

@@ -288,10 +288,12 @@ TEST(ParallaxManager, TheChoiceFollowsTheLevelManagersWrap) {
 // ---- the background set a level's map names ----
 
 // A level scene of one map (level 0) with a meadow and a dusk set, whose own list says meadow;
-// the sound player the finish calls.
+// the sound player the finish calls and the registry through which it ends the round.
 std::string SmallLevelScene() {
     return R"({"objects": [
       {"id": "saveData", "components": [{"type": "SaveData"}]},
+      {"id": "gameEvents", "components": [{"type": "GameEvents"}]},
+      {"id": "services", "components": [{"type": "GameFlowService", "gameEvents": {"ref": "gameEvents"}}]},
       {"id": "player"}, {"id": "sfx", "components": [{"type": "SfxManager"}]},
       {"id": "levels", "components": [{"type": "LevelManager", "levelList": [{"ref": "level0"}]}]},
       {"id": "backgrounds", "components": [{"type": "ParallaxManager", "levelManager": {"ref": "levels"},

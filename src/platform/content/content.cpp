@@ -262,6 +262,22 @@ void ReadRecordFields(const ContentNode& n, LoadContext& ctx, void* record, cons
         }
         f->read(record, ContentNode(&value), ctx);
     }
+    for (const RecordField& f : fields) {
+        if (!f.unset) continue;
+        if (std::string missing = f.unset(record); !missing.empty()) {
+            ContentPathScope scope(ctx, f.name);
+            ctx.Fail(ReferenceTargetName(f.refersTo) + " is needed here, and " + missing);
+        }
+    }
+}
+
+std::string ReferenceTargetName(const std::type_info* target) {
+    std::string name = "object";
+    if (target && *target != typeid(GameObject) && *target != typeid(Transform))
+        if (const TypeInfo* info = FindType(*target)) name = info->name;
+    // "an Image", "an object", but "a UiManager".
+    const bool vowel = std::string_view("AEIOaeio").find(name.front()) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + name;
 }
 
 GameObject* ResolveObjectRef(const ContentNode& n, LoadContext& ctx) {
@@ -300,6 +316,8 @@ void TypeInfo::Complete() {
         if (!base) continue;
         fields.insert(fields.begin(), base->fields.begin(), base->fields.end());
         operations.insert(operations.begin(), base->operations.begin(), base->operations.end());
+        needs.insert(needs.begin(), base->needs.begin(), base->needs.end());
+        if (!check) check = base->check;
         if (executionOrder == 0) executionOrder = base->executionOrder;
     }
 }
@@ -846,6 +864,66 @@ struct ContentBuilder {
                 }
                 f->read(*p.component, ContentNode(&v), ctx);
             }
+            // What it cannot do without, read or left out.
+            for (const FieldInfo& f : p.type->fields) {
+                if (!f.required) continue;
+                if (std::string missing = f.unset(*p.component); !missing.empty()) {
+                    ContentPathScope scope(ctx, f.name);
+                    ctx.Fail(p.type->name + " needs " + ReferenceTargetName(f.refersTo) + " here, and " + missing);
+                }
+            }
+            if (p.type->check)
+                if (std::string problem = p.type->check(*p.component); !problem.empty()) ctx.Fail(problem);
+        }
+    }
+
+    // Every component's needs (NeedInfo) are met by what the scene holds, switched on, or by what
+    // survives from the scenes before it, before any of it is set up: no component of the scene
+    // can then call through a missing registry or store.
+    void Needs(const World& world) {
+        std::unordered_map<const TypeInfo*, const Component*> found;
+        auto provider = [&](const TypeInfo* wanted) -> const Component* {
+            if (auto it = found.find(wanted); it != found.end()) return it->second;
+            const Component* first = nullptr;
+            auto look = [&](const GameObject& o) {
+                if (first || !o.activeInHierarchy()) return;
+                for (const auto& c : o.components())
+                    if (c->IsAlive() && IsOfType(FindType(typeid(*c)), wanted)) {
+                        first = c.get();
+                        return;
+                    }
+            };
+            // One kept from before registered first and stays the registered one.
+            for (const auto& o : world.objects())
+                if (o->IsAlive() && o->SurvivesSceneLoad()) look(*o);
+            for (const auto& o : out) look(*o);
+            found[wanted] = first;
+            return first;
+        };
+        for (auto& p : pending) {
+            if (p.type->needs.empty()) continue;
+            ctx.file = p.file;
+            ctx.objectId = p.objectId;
+            ctx.component = p.type->name;
+            ctx.path.clear();
+            for (const NeedInfo& need : p.type->needs) {
+                const TypeInfo* wanted = FindType(*need.type);
+                const std::string name = ReferenceTargetName(need.type);
+                const Component* c = wanted ? provider(wanted) : nullptr;
+                if (!c)
+                    ctx.Fail(p.type->name + " needs " + name +
+                             " (switched on in this scene, or kept from an earlier one), and there is none");
+                for (const std::string& field : need.fields) {
+                    const FieldInfo* f = wanted->FindField(field);
+                    const std::string missing = f && f->unset ? f->unset(*c) : "the game names a field it lacks";
+                    if (missing.empty()) continue;
+                    const GameObject& o = c->gameObject();
+                    ctx.Fail(p.type->name + " needs the " + wanted->name + " on '" +
+                             (o.contentId().empty() ? o.name() : o.contentId()) + "' to name " +
+                             ReferenceTargetName(f ? f->refersTo : nullptr) + " in its field '" + field + "', and " +
+                             missing);
+                }
+            }
         }
     }
 };
@@ -883,6 +961,7 @@ bool ContentLibrary::BuildScene(const std::string& relativePath, World& world, s
         ContentBuilder b{*this, *impl_, ctx, out, {}};
         for (auto& node : j["objects"]) b.Object(node, nullptr, "", doc, relativePath, 0);
         b.Fields();
+        b.Needs(world);
     });
 }
 

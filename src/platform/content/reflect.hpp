@@ -100,10 +100,39 @@ Asset* ResolveAssetRef(const ContentNode& n, LoadContext& ctx);        // {"asse
 const std::string& RegisteredName(const std::type_info& t);
 void ExpectArray(const ContentNode& n, LoadContext& ctx);
 void ExpectObject(const ContentNode& n, LoadContext& ctx);
+// What a reference field (a Ref<T>, or a list of them) leaves unset: empty when it names
+// something (every entry of a list does), else what is missing ("entry 2 names nothing"). Other
+// kinds of field have no such check.
+namespace detail {
+template <class M>
+struct ReferenceField : std::false_type {};
+template <class T>
+struct ReferenceField<Ref<T>> : std::true_type {
+    using Target = T;
+    static std::string Unset(const Ref<T>& r) { return r ? std::string() : std::string("it names nothing"); }
+};
+template <class T>
+struct ReferenceField<std::vector<Ref<T>>> : std::true_type {
+    using Target = T;
+    static std::string Unset(const std::vector<Ref<T>>& list) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!list[i]) return "entry " + std::to_string(i) + " names nothing";
+        return {};
+    }
+};
+}  // namespace detail
+
+// The name a message gives the thing a reference names, with its article: "a UiHomeManager", or
+// "an object" for an object or its transform.
+std::string ReferenceTargetName(const std::type_info* target);
+
 // Reads the members of an object node with the given field readers; unknown keys fail.
 struct RecordField {
     std::string name;
     std::function<void(void* record, const ContentNode&, LoadContext&)> read;
+    // Set for a required reference: what the record leaves unset, empty when nothing.
+    std::function<std::string(const void* record)> unset;
+    const std::type_info* refersTo = nullptr;
 };
 void ReadRecordFields(const ContentNode& n, LoadContext& ctx, void* record,
                       const std::vector<RecordField>& fields, const char* recordName);
@@ -166,9 +195,24 @@ class RecordBuilder {
 public:
     template <class M>
     RecordBuilder& Field(const char* name, M R::*member) {
-        fields.push_back({name, [member](void* rec, const ContentNode& n, LoadContext& ctx) {
-                              ReadContent(n, ctx, static_cast<R*>(rec)->*member);
-                          }});
+        RecordField f;
+        f.name = name;
+        f.read = [member](void* rec, const ContentNode& n, LoadContext& ctx) {
+            ReadContent(n, ctx, static_cast<R*>(rec)->*member);
+        };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+    // A reference the record cannot do without: a record that leaves it out, or sets it to
+    // null, refuses the file.
+    template <class M>
+        requires detail::ReferenceField<M>::value
+    RecordBuilder& Required(const char* name, M R::*member) {
+        Field(name, member);
+        fields.back().unset = [member](const void* rec) {
+            return detail::ReferenceField<M>::Unset(static_cast<const R*>(rec)->*member);
+        };
+        fields.back().refersTo = &typeid(typename detail::ReferenceField<M>::Target);
         return *this;
     }
     // The numbers of the field added last must lie in [lo, hi].
@@ -247,6 +291,19 @@ struct FieldInfo {
     std::string name;
     std::function<void(Object&, const ContentNode&, LoadContext&)> read;
     std::function<void(Object& to, const Object& from)> copy;  // copies this field's value
+    // A reference field's check (see detail::ReferenceField): what it leaves unset, empty when
+    // nothing; null for other kinds of field.
+    std::function<std::string(const Object&)> unset;
+    const std::type_info* refersTo = nullptr;  // the type a reference field names
+    bool required = false;                     // a component cannot do without it (Required)
+};
+
+// What a component needs besides its own fields, before it starts: a live instance of another
+// type (a registry, the save store) that registers itself at set-up, in the scene loaded with it
+// or kept from an earlier one (surviving scene loads), naming something in each listed field.
+struct NeedInfo {
+    const std::type_info* type = nullptr;
+    std::vector<std::string> fields;
 };
 
 // A registered type with what content may set on it: its fields and operations, its own and
@@ -256,6 +313,10 @@ struct TypeInfo : RegisteredType {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     std::vector<const std::type_info*> bases;
+    std::vector<NeedInfo> needs;
+    // A check of a component's content values as a whole, once they are read: what is wrong, or
+    // empty (a field needed only when another is set one way).
+    std::function<std::string(const Object&)> check;
 
     const FieldInfo* FindField(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
@@ -276,11 +337,43 @@ public:
     template <class M, class C>
         requires std::is_base_of_v<C, T>
     TypeBuilder& Field(const char* name, M C::*member) {
-        info_.fields.push_back({name,
-                                [member](Object& o, const ContentNode& n, LoadContext& ctx) {
-                                    ReadContent(n, ctx, static_cast<T&>(o).*member);
-                                },
-                                CopyOf(member)});
+        FieldInfo f;
+        f.name = name;
+        f.read = [member](Object& o, const ContentNode& n, LoadContext& ctx) {
+            ReadContent(n, ctx, static_cast<T&>(o).*member);
+        };
+        f.copy = CopyOf(member);
+        if constexpr (detail::ReferenceField<M>::value) {
+            f.unset = [member](const Object& o) {
+                return detail::ReferenceField<M>::Unset(static_cast<const T&>(o).*member);
+            };
+            f.refersTo = &typeid(typename detail::ReferenceField<M>::Target);
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A reference (or list of references) the component cannot do without: a scene that leaves
+    // it out, sets it to null or lists a null entry is refused at load, naming the component
+    // and what it needs.
+    template <class M, class C>
+        requires std::is_base_of_v<C, T> && detail::ReferenceField<M>::value
+    TypeBuilder& Required(const char* name, M C::*member) {
+        Field(name, member);
+        info_.fields.back().required = true;
+        return *this;
+    }
+    // Components of this type need a live N (see NeedInfo) naming something in each of
+    // `fields`; a scene without one is refused at load, naming both.
+    template <class N>
+    TypeBuilder& Needs(std::initializer_list<const char*> fields = {}) {
+        NeedInfo need{&typeid(N), {}};
+        for (const char* f : fields) need.fields.emplace_back(f);
+        info_.needs.push_back(std::move(need));
+        return *this;
+    }
+    // A check of the component's values as a whole (see TypeInfo::check).
+    TypeBuilder& Check(std::string (*problem)(const T&)) {
+        info_.check = [problem](const Object& o) { return problem(static_cast<const T&>(o)); };
         return *this;
     }
     // The numbers of the field added last (each element of a vector or list) must lie in
