@@ -73,12 +73,13 @@ void Collectable::Start() {
     StartRoutine(RotateWithDelay());
 }
 
-// One spin every 2 s of game time, a full turn about the up axis over 1 s; each spin starts a
-// fresh routine for the next.
+// One spin every 2 s of game time, a full turn about the up axis over 1 s, for as long as the
+// coin is switched on.
 static Routine SpinEveryTwoSeconds(Component& coin) {
-    co_await WaitSeconds{2};
-    Tween::Rotate(coin.transform(), {0, 1, 0}, -360, 1);
-    coin.StartRoutine(SpinEveryTwoSeconds(coin));
+    for (;;) {
+        co_await WaitSeconds{2};
+        Tween::Rotate(coin.transform(), {0, 1, 0}, -360, 1);
+    }
 }
 
 Routine Collectable::RotateWithDelay() { return SpinEveryTwoSeconds(*this); }
@@ -115,19 +116,19 @@ void CollectableDynamic::Start() {
     StartRoutine(MoveRandomly());
 }
 
+// Legs toward random points of the wander area, each updatePathTimer seconds of game time long
+// and at least one frame, whatever the field holds: a leg never ends before it has moved.
 Routine CollectableDynamic::MoveRandomly() {
-    const Vector3 r = Random::InsideUnitSphere();
-    const Vector3 targetPos{_startPos.x + r.x * maxDistance, _startPos.y + r.y * maxDistance, 0};
-    float delta = 0;
     for (;;) {
-        if (delta > updatePathTimer) {
-            StartRoutine(MoveRandomly());
-            co_return;
-        }
-        delta += Time::DeltaTime();
-        const Vector3 dir = Normalize(targetPos - transform().position());
-        transform().SetPosition(transform().position() + dir * objectSpeed * Time::DeltaTime());
-        co_await WaitEndOfFrame{};
+        const Vector3 r = Random::InsideUnitSphere();
+        const Vector3 targetPos{_startPos.x + r.x * maxDistance, _startPos.y + r.y * maxDistance, 0};
+        float delta = 0;
+        do {
+            delta += Time::DeltaTime();
+            const Vector3 dir = Normalize(targetPos - transform().position());
+            transform().SetPosition(transform().position() + dir * objectSpeed * Time::DeltaTime());
+            co_await WaitEndOfFrame{};
+        } while (!(delta > updatePathTimer));
     }
 }
 

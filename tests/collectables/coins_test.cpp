@@ -222,8 +222,8 @@ TEST_F(CoinsTest, AWanderingCoinDriftsToDepthZeroAndNeverHomes) {
     EXPECT_EQ(Tween::RunningOn(*c), 0);  // no spin either
 }
 
-// The wander routine at the edges of its fields, set by code past the load's ranges: a leg that
-// ends before it begins restarts no faster than once a frame, so the game goes on.
+// The wander routine at the edges of its fields, set by code past the load's ranges: every leg
+// moves for at least one frame, so one that would end before it begins never spins the game.
 TEST_F(CoinsTest, AWanderingCoinPlaysSoundlyAtTheEdgesOfItsFields) {
     struct Case {
         const char* name;
@@ -231,9 +231,9 @@ TEST_F(CoinsTest, AWanderingCoinPlaysSoundlyAtTheEdgesOfItsFields) {
         bool moves;
     };
     const std::vector<Case> cases = {
-        {"a leg of -1e-30 s", -1e-30f, 2, 3, false},  // restarts before its first step, each frame
-        {"a leg of -1 s", -1, 2, 3, false},
-        {"a leg of 0 s", 0, 2, 3, true},  // one step a frame, each toward a new target
+        {"a leg of -1e-30 s", -1e-30f, 2, 3, true},  // one step a frame, each toward a new target
+        {"a leg of -1 s", -1, 2, 3, true},
+        {"a leg of 0 s", 0, 2, 3, true},
         {"the longest leg", 1e6f, 2, 3, true},
         {"no reach", 1, 0, 3, false},  // every target is its start point, where it stays
         {"no speed", 1, 2, 0, false},
