@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,8 +95,9 @@ private:
     std::string project_;
 };
 
-// Runtime components whose content values a loaded scene may hold in any combination. Game
-// components are left out: they take their references from content on trust, by design.
+// Runtime components whose content values a loaded scene may hold in any combination, played
+// in a scratch folder of their own; scenes with the game's components are played in the real
+// level scene by the scene target.
 bool Playable(const std::vector<std::unique_ptr<GameObject>>& objects) {
     static const std::set<std::string, std::less<>> kRuntimeTypes = {
         "Rigidbody",        "Rigidbody2D",       "BoxCollider",       "SphereCollider",  "CapsuleCollider",
@@ -110,46 +113,79 @@ bool Playable(const std::vector<std::unique_ptr<GameObject>>& objects) {
     return true;
 }
 
-// The shipped content with Level 1's map swapped for ours: every other file by link, the
-// levels folder rebuilt from links so that its level1.tmj can be written.
-class LevelScratch {
+// A scratch folder of this process under /dev/shm (or the temporary folder), made empty.
+fs::path ScratchFolder(const std::string& name) {
+    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path folder = base / ("springfoot-fuzz-" + name + "-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+// The shipped content with one file swapped for ours (`folder`/`file`): every other file by
+// link, that folder rebuilt from links so that the file can be written.
+class ShippedWithOneFile {
 public:
-    LevelScratch() {
+    ShippedWithOneFile(const std::string& name, const std::string& folder, const std::string& file)
+        : root_(ScratchFolder(name)), file_(root_ / folder / file) {
         const fs::path shipped = ShippedContent();
-        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        root_ = base / ("springfoot-fuzz-level-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "levels");
+        fs::create_directories(root_ / folder);
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(shipped, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "levels") continue;
+            if (entry.path().filename() == folder) continue;
             if (entry.is_directory())
-                fs::create_directory_symlink(entry.path(), root_ / name, ec);
+                fs::create_directory_symlink(entry.path(), root_ / entry.path().filename(), ec);
             else
-                fs::create_symlink(entry.path(), root_ / name, ec);
+                fs::create_symlink(entry.path(), root_ / entry.path().filename(), ec);
         }
-        for (const auto& entry : fs::directory_iterator(shipped / "levels", ec))
-            if (entry.path().filename() != "level1.tmj")
-                fs::create_symlink(entry.path(), root_ / "levels" / entry.path().filename(), ec);
+        for (const auto& entry : fs::directory_iterator(shipped / folder, ec))
+            if (entry.path().filename() != file)
+                fs::create_symlink(entry.path(), root_ / folder / entry.path().filename(), ec);
     }
-    ~LevelScratch() {
+    ~ShippedWithOneFile() {
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
-    fs::path map() const { return root_ / "levels/level1.tmj"; }
+    const fs::path& file() const { return file_; }
     const fs::path& root() const { return root_; }
 
 private:
-    fs::path root_;
+    fs::path root_, file_;
 };
+
+constexpr float kFrame = 1.f / 30.f;
+
+void Frames(Runtime& rt, int n) {
+    for (int frame = 0; frame < n; ++frame) rt.Frame(kFrame);
+}
+
+void Tap(Runtime& rt, float x = 270, float y = 480) {
+    rt.QueueInput({InputEvent::Type::PointerDown, Key::Unknown, 0, x, y});
+    rt.Frame(kFrame);
+    rt.QueueInput({InputEvent::Type::PointerUp, Key::Unknown, 0, x, y});
+}
+
+// A round as a player plays it, in whatever scene is loaded: the home panel waits, the first
+// tap starts play (the body falls, the coins wander and home, the hazards may end the round),
+// then the developer's finish key ends it and the finish saves its level.
+void PlayARound(Runtime& rt) {
+    Frames(rt, 10);
+    Tap(rt);
+    Frames(rt, 40);
+    rt.SetDeveloperMode(true);
+    rt.QueueInput({InputEvent::Type::KeyDown, Key::K});
+    rt.Frame(kFrame);
+    rt.QueueInput({InputEvent::Type::KeyUp, Key::K});
+    Frames(rt, 70);  // the finish waits 2 s, then the win panel counts up
+}
 
 }  // namespace
 
 int FuzzLevelMap(const std::uint8_t* data, std::size_t size) {
     Quiet();
-    static LevelScratch scratch;
-    Write(scratch.map(), Text(data, size));
+    static ShippedWithOneFile scratch("level", "levels", "level1.tmj");
+    Write(scratch.file(), Text(data, size));
     Runtime rt;
     MemoryKeyValueStore store;
     rt.SetStore(&store);
@@ -157,13 +193,105 @@ int FuzzLevelMap(const std::uint8_t* data, std::size_t size) {
     std::string error;
     if (!rt.OpenContent(scratch.root(), &error)) return 0;
     if (!rt.LoadScene(2, &error)) return 0;
-    // Before the first tap, then in play: the body falls, the coins wander and home, the finish
-    // and the hazards may end the round.
-    for (int frame = 0; frame < 10; ++frame) rt.Frame(1.f / 30.f);
-    rt.QueueInput({InputEvent::Type::PointerDown, Key::Unknown, 0, 270, 480});  // the tap to start
-    rt.Frame(1.f / 30.f);
-    rt.QueueInput({InputEvent::Type::PointerUp, Key::Unknown, 0, 270, 480});
-    for (int frame = 0; frame < 50; ++frame) rt.Frame(1.f / 30.f);
+    PlayARound(rt);
+    return 0;
+}
+
+int FuzzScene(const std::uint8_t* data, std::size_t size) {
+    Quiet();
+    static ShippedWithOneFile scratch("scene", "scenes", "level.json");
+    Write(scratch.file(), Text(data, size));
+    Runtime rt;
+    MemoryKeyValueStore store;
+    rt.SetStore(&store);
+    store.Set("Level", 1);
+    std::string error;
+    if (!rt.OpenContent(scratch.root(), &error)) return 0;
+    if (!rt.LoadScene(2, &error)) return 0;
+    PlayARound(rt);
+    return 0;
+}
+
+int FuzzSave(const std::uint8_t* data, std::size_t size) {
+    Quiet();
+    if (size == 0) return 0;
+    const fs::path folder = ScratchFolder("save");
+    const fs::path file = folder / "progress.db";
+    std::string_view rest = Text(data + 1, size - 1);
+    if (data[0] % 2 == 0) {
+        Write(file, rest);
+    } else {
+        // Records of a key's text, a zero byte and four bytes of value (lowest first).
+        const std::unique_ptr<KeyValueStore> writer = SqliteKeyValueStore::Open(file);
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\0');
+            if (end == std::string_view::npos || rest.size() < end + 5) break;
+            std::uint32_t bits = 0;
+            for (int i = 0; i < 4; ++i) bits |= std::uint32_t{static_cast<std::uint8_t>(rest[end + 1 + i])} << (8 * i);
+            writer->Set(rest.substr(0, end), static_cast<std::int32_t>(bits));
+            rest.remove_prefix(end + 5);
+        }
+    }
+    {
+        const std::unique_ptr<KeyValueStore> store = SqliteKeyValueStore::Open(file);
+        const std::int32_t before = store->Get("Level").value_or(1);
+        Runtime rt;
+        rt.SetStore(store.get());
+        std::string error;
+        if (rt.OpenContent(ShippedContent(), &error) && rt.LoadScene(0, &error)) {
+            Frames(rt, 2);  // the start-up scene opens the saved level
+            PlayARound(rt);
+            // Progress never moves backwards (a negative number from an older version is mended
+            // to 0), and the saved level is one the loader opens.
+            const std::int32_t after = store->Get("Level").value_or(1);
+            if (after < std::max<std::int32_t>(before, 0)) __builtin_trap();
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return 0;
+}
+
+int FuzzLifeEvents(const std::uint8_t* data, std::size_t size) {
+    Quiet();
+    if (size == 0) return 0;
+    Runtime rt;
+    MemoryKeyValueStore store;
+    rt.SetStore(&store);
+    store.Set("Level", data[0] % 12);  // every level, and the first past the last
+    std::string error;
+    if (!rt.OpenContent(ShippedContent(), &error) || !rt.LoadScene(0, &error)) return 0;
+    Frames(rt, 2);
+    // Each further byte is one event of the app's life or of a player's hands, then up to 22
+    // frames (the byte / 11); at most 400 events.
+    using Type = InputEvent::Type;
+    const std::size_t events = std::min<std::size_t>(size, 401);
+    for (std::size_t i = 1; i < events; ++i) {
+        const std::uint8_t b = data[i];
+        switch (b % 11) {
+            case 0: rt.QueueInput({Type::EnterBackground}); break;
+            case 1: rt.QueueInput({Type::EnterForeground}); break;
+            case 2: rt.QueueInput({Type::FocusLost}); break;
+            case 3: rt.QueueInput({Type::FocusGained}); break;
+            case 4: rt.QueueInput({Type::LowMemory}); break;
+            case 5:  // the phone's back key
+                rt.QueueInput({Type::KeyDown, Key::Back});
+                rt.Frame(kFrame);
+                rt.QueueInput({Type::KeyUp, Key::Back});
+                break;
+            case 6: rt.QueueInput({Type::PointerDown, Key::Unknown, 0, 270, 480}); break;
+            case 7: rt.QueueInput({Type::PointerUp, Key::Unknown, 0, 270, 480}); break;
+            case 8: rt.QueueInput({Type::PointerDown, Key::Unknown, 1, 60, 100}); break;  // a second finger
+            case 9: rt.QueueInput({Type::PointerUp, Key::Unknown, 1, 60, 100}); break;
+            default:  // the developer's finish key
+                rt.SetDeveloperMode(true);
+                rt.QueueInput({Type::KeyDown, Key::K});
+                rt.Frame(kFrame);
+                rt.QueueInput({Type::KeyUp, Key::K});
+                break;
+        }
+        Frames(rt, 1 + b / 11);
+    }
     return 0;
 }
 

@@ -19,9 +19,25 @@ namespace sf::fuzz {
 int FuzzContent(const std::uint8_t* data, std::size_t size);
 
 // A Tiled map played as Level 1 in the real level scene, with the game's components: the
-// shipped content with the input as levels/level1.tmj, loaded and played for two seconds
-// before and after the first tap.
+// shipped content with the input as levels/level1.tmj, loaded, played from the first tap and
+// finished with the developer's key.
 int FuzzLevelMap(const std::uint8_t* data, std::size_t size);
+
+// A level scene with any of the game's components: the shipped content with the input as
+// scenes/level.json, loaded as Level 1's scene and played as the map target plays it. What a
+// component needs is checked at load, so whatever loads must play.
+int FuzzScene(const std::uint8_t* data, std::size_t size);
+
+// The saved progress: the first byte chooses how the rest makes the store's file (even: the
+// rest is the SQLite file itself; odd: records of a key's text, a zero byte and a 32-bit value,
+// written through the store). The game then starts from it: the start-up scene opens the saved
+// level, a round is played and finished. Progress must never move backwards.
+int FuzzSave(const std::uint8_t* data, std::size_t size);
+
+// The app's life on a phone: the first byte is the saved level, each further byte one event
+// (background, foreground, focus lost and gained, low memory, the back key, a tap or a second
+// finger, the finish key) followed by a few frames, in the real start-up and level scenes.
+int FuzzLifeEvents(const std::uint8_t* data, std::size_t size);
 
 // A scripted input file (--input), read and then played out.
 int FuzzScriptedInput(const std::uint8_t* data, std::size_t size);

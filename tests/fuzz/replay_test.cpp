@@ -29,6 +29,9 @@ void PrintTo(const Input& input, std::ostream* out) { *out << input.target << "/
 Target TargetNamed(const std::string& name) {
     if (name == "content") return &FuzzContent;
     if (name == "level_map") return &FuzzLevelMap;
+    if (name == "scene") return &FuzzScene;
+    if (name == "save") return &FuzzSave;
+    if (name == "life_events") return &FuzzLifeEvents;
     if (name == "scripted_input") return &FuzzScriptedInput;
     if (name == "services_settings") return &FuzzServicesSettings;
     return nullptr;
@@ -68,7 +71,8 @@ TEST_P(SavedFuzzInput, IsReadWithoutACrash) {
 INSTANTIATE_TEST_SUITE_P(Regressions, SavedFuzzInput, ::testing::ValuesIn(SavedInputs()), TestName);
 
 TEST(SavedFuzzInputs, EveryTargetHasSome) {
-    for (const char* target : {"content", "scripted_input", "services_settings"}) {
+    for (const char* target :
+         {"content", "level_map", "scene", "save", "life_events", "scripted_input", "services_settings"}) {
         const auto inputs = SavedInputs();
         EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), [&](const Input& i) { return i.target == target; }))
             << "fuzz/regressions/" << target << "/ holds no input";
