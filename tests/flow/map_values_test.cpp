@@ -23,7 +23,8 @@ namespace {
 using Json = nlohmann::json;
 
 // Tiles of the shipped tileset (springfoot.tsj, first gid 1).
-constexpr int kSpikesGid = 5, kWanderingCoinGid = 7, kDecorationGid = 11;
+constexpr int kPlatformGid = 1, kCeilingGid = 2, kBlockGid = 3, kSpikesGid = 5, kCoinGid = 6, kWanderingCoinGid = 7,
+              kDecorationGid = 11;
 
 Json Prop(const char* name, const char* type, Json value) {
     return {{"name", name}, {"type", type}, {"value", std::move(value)}};
@@ -36,7 +37,7 @@ Json Tile(int id, const char* name, int gid, double w, double h, Json props = Js
 
 // The map's objects by class (a tile object by its tile's class), and the layer new ones join.
 Json* FirstOf(Json& map, const std::string& cls) {
-    static const std::map<int, std::string> kTileClass = {{6, "Coin"}, {8, "Finish"}, {9, "Spawn"}};
+    static const std::map<int, std::string> kTileClass = {{4, "Wall"}, {6, "Coin"}, {8, "Finish"}, {9, "Spawn"}};
     for (Json& layer : map["layers"])
         for (Json& o : layer["objects"]) {
             std::string c = o.value("type", std::string());
@@ -79,6 +80,32 @@ auto FinishId(Json value, const char* type = "int") {
 }
 auto Decoration(Json order, const char* type = "int") {
     return Add(Tile(0, "balloon", kDecorationGid, 40, 56, Json::array({Prop("orderInLayer", type, order)})));
+}
+// A drawn object of a class (no tile): a rectangle, or a shape given by `extra` (polygon, ellipse,
+// polyline, point).
+auto Shape(const char* cls, Json extra = Json::object(), double w = 200, double h = 40) {
+    Json o = {{"id", 0},      {"name", std::string(cls) + "Drawn"}, {"type", cls}, {"x", 900}, {"y", -400},
+              {"width", w},   {"height", h}, {"rotation", 0}, {"visible", true}};
+    for (auto& [k, v] : extra.items()) o[k] = v;
+    return Add(o);
+}
+Json Points(std::initializer_list<std::pair<double, double>> points) {
+    Json list = Json::array();
+    for (auto [x, y] : points) list.push_back({{"x", x}, {"y", y}});
+    return list;
+}
+auto HintWith(Json text) {
+    return Add({{"id", 0}, {"name", "hint"}, {"type", "Hint"}, {"x", 600}, {"y", -500}, {"width", 300},
+                {"height", 60}, {"rotation", 0}, {"text", std::move(text)}});
+}
+auto Without(const char* cls) {
+    return [cls](Json& map) {
+        for (Json& layer : map["layers"]) {
+            Json& objects = layer["objects"];
+            for (auto it = objects.begin(); it != objects.end();)
+                it = it->value("type", std::string()) == cls ? objects.erase(it) : it + 1;
+        }
+    };
 }
 auto HintSized(Json pixels) {
     return Add({{"id", 0}, {"name", "hint"}, {"type", "Hint"}, {"x", 600}, {"y", -500}, {"width", 300},
@@ -176,6 +203,82 @@ TEST_F(MapValuesTest, EachValueAtItsEdgesIsRefusedWithItsRangeOrPlaysSoundly) {
         {"ground top as text", [](Json& m) {
              (*FirstOf(m, "Ground"))["properties"] = Json::array({Prop("top", "string", "yes")});
          }, "property 'top': expected a bool"},
+        // Ground.
+        {"ground colour not a colour", [](Json& m) {
+             (*FirstOf(m, "Ground"))["properties"] = Json::array({Prop("color", "color", "#12")});
+         }, "property 'color'"},
+        {"ground of no width", OnFirst("Ground", "width", 0), "it has no size"},
+        {"ground of width as text", OnFirst("Ground", "width", "800"), "width: expected a number, found the text \"800\""},
+        {"ground turned null (NaN written by a tool)", OnFirst("Ground", "rotation", nullptr), "rotation: expected a number, found nothing"},
+        {"ground as a round hill", Shape("Ground", {{"ellipse", true}}, 300, 300), nullptr},
+        {"ground as an oval", Shape("Ground", {{"ellipse", true}}, 300, 100), "the physics engine takes circles"},
+        {"ground as a triangle", Shape("Ground", {{"polygon", Points({{0, 0}, {200, 0}, {100, -80}})}}), nullptr},
+        {"ground as a polygon of two points", Shape("Ground", {{"polygon", Points({{0, 0}, {200, 0}})}}), "polygon"},
+        {"ground as a polygon far away", Shape("Ground", {{"polygon", Points({{0, 0}, {1e12, 0}, {0, -80}})}}), "field 'points[1]': the number 1e10 is out of range"},
+        // Platform, Ceiling, Block, Wall.
+        {"a platform", Add(Tile(0, "plank", kPlatformGid, 200, 40)), nullptr},
+        {"a platform of no width", Add(Tile(0, "plank", kPlatformGid, 0, 40)), "it has no size"},
+        {"a platform of negative height", Add(Tile(0, "plank", kPlatformGid, 200, -40)), "its size is negative"},
+        {"a platform stretched 1e6 times", Add(Tile(0, "plank", kPlatformGid, 2e8, 40)), "scale"},
+        {"a platform turned 1e9 degrees", [](Json& m) {
+             Add(Tile(0, "plank", kPlatformGid, 200, 40))(m);
+             m["layers"][0]["objects"].back()["rotation"] = 1e9;
+         }, nullptr},
+        {"a platform flipped", [](Json& m) {
+             Add(Tile(0, "plank", kPlatformGid, 200, 40))(m);
+             m["layers"][0]["objects"].back()["gid"] = kPlatformGid | 0x80000000u;  // Tiled's flip bit
+         }, nullptr},
+        {"a platform as a pentagon", Shape("Platform", {{"polygon", Points({{0, 0}, {80, 0}, {100, -40}, {40, -70}, {-20, -40}})}}), nullptr},
+        {"a ceiling of no height", Add(Tile(0, "roof", kCeilingGid, 200, 0)), "it has no size"},
+        {"a ceiling as a circle", Shape("Ceiling", {{"ellipse", true}}, 80, 80), nullptr},
+        {"a block of negative width", Add(Tile(0, "stone", kBlockGid, -40, 200)), "its size is negative"},
+        {"a wall of no width", OnFirst("Wall", "width", 0), "it has no size"},
+        {"a wall turned 45 degrees", OnFirst("Wall", "rotation", 45), nullptr},
+        {"a wall at y null", OnFirst("Wall", "y", nullptr), "y: expected a number, found nothing"},
+        // KillZone.
+        {"a kill zone of negative width", OnFirst("KillZone", "width", -100), "its size is negative"},
+        {"a kill zone as a polygon", Shape("KillZone", {{"polygon", Points({{0, 0}, {300, 0}, {150, 100}})}}), nullptr},
+        {"a kill zone as a line", Shape("KillZone", {{"polyline", Points({{0, 0}, {300, 0}})}}), "KillZone"},
+        // Coin.
+        {"a coin stretched across only", OnFirst("Coin", "width", 128), "a coin is round"},
+        {"a coin as a point", Shape("Coin", {{"point", true}}, 0, 0), nullptr},
+        {"a coin 1e5 px wide", [](Json& m) { Add(Tile(0, "big", kCoinGid, 1e5, 1e5))(m); }, nullptr},
+        // WanderingCoin, a value written as nothing.
+        {"a leg of null", Wanderer("updatePathTimer", "float", nullptr), "property 'updatePathTimer': expected a float"},
+        {"speed null", Wanderer("objectSpeed", "float", nullptr), "property 'objectSpeed'"},
+        // Finish.
+        {"a finish without levelId", [](Json& m) { (*FirstOf(m, "Finish"))["properties"] = Json::array(); }, "levelId"},
+        {"levelId as text", FinishId("2", "string"), "property 'levelId': expected an int"},
+        {"levelId null", FinishId(nullptr), "property 'levelId'"},
+        {"no finish", [](Json& m) {
+             for (Json& layer : m["layers"]) {
+                 Json& objects = layer["objects"];
+                 for (auto it = objects.begin(); it != objects.end();)
+                     it = it->value("gid", 0) == 8 ? objects.erase(it) : it + 1;
+             }
+         }, "the map has no Finish"},
+        // Spawn.
+        {"a spawn drawn as a rectangle", Shape("Spawn"), "Spawn"},
+        {"a spawn at x null", OnFirst("Spawn", "x", nullptr), "x: expected a number, found nothing"},
+        // CameraBounds.
+        {"camera bounds of negative height", OnFirst("CameraBounds", "height", -10), "its size is negative"},
+        {"camera bounds turned", OnFirst("CameraBounds", "rotation", 10), "rotation: it cannot be turned"},
+        {"no camera bounds", Without("CameraBounds"), "the map has no CameraBounds"},
+        // Path.
+        {"a path of one point", OnFirst("Path", "polyline", Points({{0, 0}})), "a path needs at least 2"},
+        {"a path of no points", OnFirst("Path", "polyline", Json::array()), "a path needs at least 2"},
+        {"a path's points as text", OnFirst("Path", "polyline", "0,0 100,0"), "polyline"},
+        {"two paths", Shape("Path", {{"polyline", Points({{0, 0}, {500, 0}})}}), "Path"},
+        {"no path", Without("Path"), nullptr},
+        // Hint.
+        {"a hint that says nothing", HintWith({{"text", ""}}), "the hint says nothing"},
+        {"a hint's text as a number", HintWith({{"text", 7}}), "text"},
+        {"a hint's colour not a colour", HintWith({{"text", "Hold"}, {"color", "green"}}), "color must be #AARRGGBB"},
+        {"a hint in bold", HintWith({{"text", "Hold"}, {"bold", true}}), nullptr},
+        // The map itself.
+        {"an isometric map", Set("orientation", "isometric"), "orientation: the map is \"isometric\""},
+        {"layers as text", Set("layers", "Ground"), "'layers' must be a list of layers"},
+        {"the scale property missing", Set("properties", Json::array()), "the map does not state its scale"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -185,7 +288,8 @@ TEST_F(MapValuesTest, EachValueAtItsEdgesIsRefusedWithItsRangeOrPlaysSoundly) {
             EXPECT_NE(error.find(row.refusal), std::string::npos) << "got: " << (error.empty() ? "(loaded)" : error);
             continue;
         }
-        ASSERT_EQ(error, "");
+        EXPECT_EQ(error, "");
+        if (!error.empty()) continue;
         game.Frames(120);
         // The finish, reached now (the developer key), stores a level that lies ahead.
         game.rt.SetDeveloperMode(true);
