@@ -155,9 +155,11 @@ public:
         if (!FindDisplay()) return exit_code::kCannotStart;
         services_ = SetUpServices(saveDir_, o_.headless);  // the sound output, before the runtime
         rt_ = std::make_unique<Runtime>();
-        if (!OpenContent() || !FindFirstScene()) return exit_code::kCannotStart;
+        if (!OpenContent()) return CannotStart();
+        if (!FindFirstScene()) return exit_code::kCannotStart;
         OpenProgress();
-        if (!ReadInputAndPrepareOutputs() || !OpenWindowOnFirstScene()) return exit_code::kCannotStart;
+        if (!ReadInputAndPrepareOutputs()) return exit_code::kCannotStart;
+        if (!OpenWindowOnFirstScene()) return CannotStart();
         AddPlayerDevices();
         const std::int64_t frames = PlayFrames();
         RunFailures failures = CollectFailures();
@@ -255,7 +257,15 @@ private:
         return true;
     }
 
-    // The window opens first, so the first scene lays out its UI for the real screen.
+    // The code of a run that could not start: its own when an art, font or sound file the
+    // content names is missing or broken.
+    int CannotStart() const {
+        return rt_->LastLoadFault() == ContentFault::File ? exit_code::kFileUnusable : exit_code::kCannotStart;
+    }
+
+    // The window opens first, so the first scene lays out its UI for the real screen. A first
+    // scene that cannot load ends a headless run; a window stays open on the error panel, so a
+    // player (or the designer) sees what is wrong at once.
     bool OpenWindowOnFirstScene() {
         rt_->AddSystem(&watcher_);
         if (!o_.trace.empty()) rt_->AddSystem(&trace_);
@@ -269,7 +279,9 @@ private:
             Log::Error((firstScene_ == 0 ? std::string("cannot load the start-up scene: ")
                                          : "cannot load scene " + std::to_string(firstScene_) + ": ") +
                        error);
-            return false;
+            if (o_.headless) return false;
+            firstSceneError_ = error;
+            firstSceneCode_ = CannotStart();
         }
         return true;
     }
@@ -280,6 +292,7 @@ private:
         if (o_.headless) return;
         notices_ = std::make_unique<PlayerNotices>(*rt_, *store_);
         rt_->AddSystem(notices_.get());
+        if (!firstSceneError_.empty()) notices_->SceneLoadFailed(firstSceneError_);
         haptics_ = std::make_unique<SdlHaptics>();
         Haptics::Install(haptics_.get());
     }
@@ -299,8 +312,12 @@ private:
     RunFailures CollectFailures() {
         RunFailures failures;
         std::string error;
+        if (!firstSceneError_.empty())
+            failures.Add(firstSceneCode_, "the first scene could not be loaded: " + firstSceneError_);
         if (rt_->FailedSceneLoads() > 0)
-            failures.Add(exit_code::kSceneNotLoaded, "a scene could not be loaded: " + rt_->FirstSceneLoadError());
+            failures.Add(rt_->FirstSceneLoadFault() == ContentFault::File ? exit_code::kFileUnusable
+                                                                           : exit_code::kSceneNotLoaded,
+                         "a scene could not be loaded: " + rt_->FirstSceneLoadError());
         if (!o_.record.empty() && !recorder_.Save(o_.record, &error)) {
             Log::Error(error);
             failures.Add(exit_code::kOutputNotWritten, error);
@@ -377,6 +394,8 @@ private:
     std::unique_ptr<GameServices> services_;
     std::unique_ptr<Runtime> rt_;
     int firstScene_ = 0;
+    std::string firstSceneError_;  // a window whose first scene cannot load shows this
+    int firstSceneCode_ = exit_code::kCannotStart;
     std::unique_ptr<KeyValueStore> store_;
     ScriptedInput script_;
     InputRecorder recorder_;

@@ -81,7 +81,15 @@ int main(int argc, char** argv) {
         "  Up / Down Arrow  while the overlay shows: the time scale +0.1 / -0.1 for that frame\n"
         "  K                finish the level: the round is won\n"
         "  F5               read the level scene and its Tiled maps again from disk and play the saved\n"
-        "                   map on the same level; a map with a fault keeps the level and shows the fault");
+        "                   map on the same level; a map with a fault keeps the level and shows the fault\n"
+        "Exit codes:\n"
+        "  0  the run did what it was asked\n"
+        "  2  it could not start: content, start-up scene, input script, window, an output file\n"
+        "  3  a scene the game asked for could not be loaded (a headless run stops there)\n"
+        "  4  a change of the saved progress never reached the file (headless runs)\n"
+        "  5  recorded input, the summary or a screenshot could not be written at the end\n"
+        "  6  an art, font or sound file that the content names is missing or cannot be read\n"
+        "  100 and up: a flag was refused");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -12,6 +12,9 @@
 //   4  progress could not be stored: a change of the saved progress never reached the file
 //      (headless runs; the window tells the player instead)
 //   5  a file asked for could not be written at the end: recorded input, summary, screenshot
+//   6  an art, font or sound file that the content names is missing or cannot be read (when the
+//      content opens, at start-up or in a scene the game asked for; a headless run stops there,
+//      a window shows the error panel)
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -31,6 +34,7 @@ inline constexpr int kCannotStart = 2;
 inline constexpr int kSceneNotLoaded = 3;
 inline constexpr int kProgressNotSaved = 4;
 inline constexpr int kOutputNotWritten = 5;
+inline constexpr int kFileUnusable = 6;
 }  // namespace exit_code
 
 // The failures of one run, in the order they happened.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/game_process.hpp"
 
@@ -122,9 +123,6 @@ TEST_F(BrokenLevel, ALevelSceneThatCannotLoadEndsAHeadlessRunWithExitThreeNaming
         {"missing prefab", R"({"objects": [{"id": "p", "prefab": "prefabs/gone.json"}]})", "prefabs/gone.json"},
         {"truncated", R"({"objects": [{"id": "a", "position": [1, )", "ends too early"},
         {"number beyond a double", R"({"objects": [{"id": "a", "position": [1e999, 0]}]})", "beyond the range"},
-        {"missing sound",
-         R"({"objects": [{"id": "s", "components": [{"type": "AudioSource", "clip": "sounds/gone.wav"}]}]})",
-         "sounds/gone.wav"},
         {"huge scale", R"({"objects": [{"id": "a", "scale": [1e20, 1]}]})", "field 'scale'"},
     };
     for (const Case& c : cases) {
@@ -140,6 +138,91 @@ TEST_F(BrokenLevel, ALevelSceneThatCannotLoadEndsAHeadlessRunWithExitThreeNaming
         EXPECT_TRUE(Has(s["failures"][0].get<std::string>(), "scenes/level.json")) << s.dump();
         EXPECT_LT(s["frames"].get<int>(), 10) << "the run stopped when the load failed";
     }
+}
+
+// An art, font or sound file that content names and that is missing or broken: the content is
+// sound, the files are not, and the run says so with its own exit code, wherever the file is
+// named (project.json, the start-up scene, a level scene).
+TEST_F(BrokenLevel, AMissingOrBrokenArtFontOrSoundFileEndsAHeadlessRunWithItsOwnCode) {
+    auto with = [](const std::string& component) {
+        return R"({"objects": [{"id": "thing", "components": [)" + component + "]}]}";
+    };
+    struct Case {
+        const char* name;
+        std::string levelScene;
+        std::string startUpScene;  // empty: the shipped one
+        const char* project;       // null: the shipped one
+        std::vector<std::string> says;
+    } cases[] = {
+        {"missing art", with(R"({"type": "SpriteRenderer", "sprite": "art/gone.svg"})"), "", nullptr,
+         {"scenes/level.json: object 'thing', component 'SpriteRenderer', field 'sprite': the file 'art/gone.svg' "
+          "cannot be drawn: no such file"}},
+        {"text for art", with(R"({"type": "SpriteRenderer", "sprite": "art/words.svg"})"), "", nullptr,
+         {"the file 'art/words.svg' cannot be drawn"}},
+        {"a broken picture", with(R"({"type": "SpriteRenderer", "sprite": "art/broken.png"})"), "", nullptr,
+         {"the file 'art/broken.png' cannot be drawn"}},
+        {"missing UI art", with(R"({"type": "Image", "sprite": "art/gone.png"})"), "", nullptr,
+         {"component 'Image', field 'sprite': the file 'art/gone.png'"}},
+        {"missing particle art", with(R"({"type": "ParticleEmitter", "sprite": "art/gone.png"})"), "", nullptr,
+         {"component 'ParticleEmitter', field 'sprite': the file 'art/gone.png'"}},
+        {"missing font", with(R"({"type": "TextLabel", "text": "Hi", "font": "fonts/gone.ttf"})"), "", nullptr,
+         {"field 'font': the file 'fonts/gone.ttf' cannot be used as a font: no such file"}},
+        {"text for a font", with(R"({"type": "Text", "text": "Hi", "font": "fonts/words.ttf"})"), "", nullptr,
+         {"field 'font': the file 'fonts/words.ttf' cannot be used as a font"}},
+        {"missing sound", with(R"({"type": "AudioSource", "clip": "sounds/gone.wav"})"), "", nullptr,
+         {"field 'clip'", "sounds/gone.wav"}},
+        {"text for a sound", with(R"({"type": "AudioSource", "clip": "sounds/words.wav"})"), "", nullptr,
+         {"field 'clip'", "sounds/words.wav"}},
+        {"missing art in the start-up scene", R"({"objects": []})",
+         with(R"({"type": "SpriteRenderer", "sprite": "art/gone.svg"})"), nullptr,
+         {"cannot load the start-up scene: scenes/startup.json", "art/gone.svg"}},
+        {"the project's font missing", R"({"objects": []})", "",
+         R"({"layers": ["Default"], "tags": [], "font": "fonts/gone.ttf"})",
+         {"project.json: the font 'fonts/gone.ttf' cannot be used as a font: no such file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(scratch / "content");
+        MakeContent(c.levelScene);
+        fs::create_directories(content / "art");
+        fs::create_directories(content / "fonts");
+        std::ofstream(content / "art/words.svg") << "a picture of a coin, in words";
+        std::ofstream(content / "art/broken.png") << "\x89PNG\r\n\x1a\n and then nothing of a picture";
+        std::ofstream(content / "fonts/words.ttf") << "the letters A to Z";
+        std::ofstream(content / "sounds/words.wav") << "the sound of a coin, in words";
+        if (!c.startUpScene.empty()) std::ofstream(content / "scenes/startup.json") << c.startUpScene;
+        if (c.project) std::ofstream(content / "project.json") << c.project;
+        GameRun r = Run(Headless(content) + " --summary -");
+        EXPECT_EQ(r.exitCode, 6) << r.err;
+        for (const std::string& part : c.says) EXPECT_TRUE(Has(r.err, part)) << r.err;
+    }
+}
+
+// A level scene that names a missing picture, played as a player finds it: the run stops at the
+// failed load with the file's code, and its summary names the file.
+TEST_F(BrokenLevel, AMissingPictureInALevelIsListedInTheSummaryWithItsCode) {
+    MakeContent(R"({"objects": [{"id": "thing", "components": [{"type": "SpriteRenderer", "sprite": "art/gone.svg"}]}]})");
+    GameRun r = Run(Headless(content) + " --summary -");
+    EXPECT_EQ(r.exitCode, 6) << r.err;
+    nlohmann::json s = Summary(r);
+    ASSERT_EQ(s["failures"].size(), 1u) << s.dump();
+    EXPECT_TRUE(Has(s["failures"][0].get<std::string>(), "art/gone.svg")) << s.dump();
+    EXPECT_LT(s["frames"].get<int>(), 10) << "the run stopped when the load failed";
+}
+
+// A window whose first scene names a missing picture stays open on the error panel instead of
+// closing at once, and the run still ends with the file's code.
+TEST_F(BrokenLevel, AWindowWhoseStartUpSceneCannotLoadStaysOpenOnTheErrorPanel) {
+    MakeContent(R"({"objects": []})");
+    std::ofstream(content / "scenes/startup.json")
+        << R"({"objects": [{"id": "thing", "components": [{"type": "SpriteRenderer", "sprite": "art/gone.svg"}]}]})";
+    GameRun r = Run("--content " + content.string() + " --save-dir " + save.string() + " --frames 40 --summary -",
+                   "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_EQ(r.exitCode, 6) << r.err;
+    nlohmann::json s = Summary(r);
+    EXPECT_EQ(s["frames"], 40) << "the window kept running";
+    ASSERT_EQ(s["failures"].size(), 1u) << s.dump();
+    EXPECT_TRUE(Has(s["failures"][0].get<std::string>(), "art/gone.svg")) << s.dump();
 }
 
 // In a window the game keeps running over the start-up scene, with its error panel (see

@@ -340,7 +340,8 @@ TEST(ParallaxManager, TheSetTheShownLevelsMapNamesIsShownElseTheScenesList) {
             {{"project.json", R"({"layers": ["Default", "", "", "", "", "UI", "", "", "Player", "Ground",
                  "Collectable", "Finish", "PlayerSensor", "Hazard"], "tags": ["Player", "Ground", "Finish"]})"},
              {"scenes/level.json", SmallLevelScene()},
-             {"levels/level0.tmj", SmallMap(properties)}});
+             {"levels/level0.tmj", SmallMap(properties)},
+             {"art/finish.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="200"/>)"}});
         std::vector<std::string> errors;
         Log::SetTerminalEnabled(false);
         Log::SetSink([&](LogLevel level, std::string_view text) {

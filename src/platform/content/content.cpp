@@ -23,6 +23,10 @@ namespace {
 struct ContentError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// A file the content names (art, a font, a sound) is missing or cannot be read.
+struct ContentFileError : ContentError {
+    using ContentError::ContentError;
+};
 
 const json& J(const ContentNode& n) { return *static_cast<const json*>(n.raw()); }
 
@@ -82,6 +86,7 @@ public:
         return w;
     }
     [[noreturn]] void Fail(const std::string& message) const { throw ContentError(Where() + ": " + message); }
+    [[noreturn]] void FailFile(const std::string& message) const { throw ContentFileError(Where() + ": " + message); }
 };
 
 ContentPathScope::ContentPathScope(LoadContext& c, std::string_view part) : ctx(c) {
@@ -90,6 +95,7 @@ ContentPathScope::ContentPathScope(LoadContext& c, std::string_view part) : ctx(
 ContentPathScope::~ContentPathScope() { ctx.path.pop_back(); }
 
 void ContentFail(LoadContext& ctx, const std::string& message) { ctx.Fail(message); }
+void ContentFileFail(LoadContext& ctx, const std::string& message) { ctx.FailFile(message); }
 
 // ---- Content nodes and basic values ----------------------------------------------------------
 
@@ -104,6 +110,14 @@ void CheckContentPath(const ContentNode& n, LoadContext& ctx) {
     if (!j.is_string() || j.get_ref<const std::string&>().empty()) return;
     if (std::string problem = ContentLibrary::PathProblem(j.get_ref<const std::string&>()); !problem.empty())
         ctx.Fail("the path '" + j.get_ref<const std::string&>().substr(0, 80) + "' " + problem);
+}
+
+void CheckContentFile(const ContentNode& n, LoadContext& ctx, ContentFileCheck check) {
+    const json& j = J(n);
+    if (!j.is_string() || j.get_ref<const std::string&>().empty()) return;
+    const std::string& path = j.get_ref<const std::string&>();
+    if (std::string problem = check(ctx.lib.Resolve(path)); !problem.empty())
+        ctx.FailFile("the file '" + path + "' " + problem);
 }
 
 void CheckContentRange(const ContentNode& n, LoadContext& ctx, double lo, double hi) {
@@ -635,11 +649,14 @@ bool ContentLibrary::Open(const std::filesystem::path& folder, std::string* erro
         ReadBuildList(*impl_->Parse(folder, "build.json"), folder, buildScenes_);
     } catch (const ContentError& e) {
         if (error) *error = e.what();
+        lastFault_ = ContentFault::Content;
         return false;
     } catch (const json::exception& e) {
         if (error) *error = "project.json or build.json: " + json_read::Describe(e);
+        lastFault_ = ContentFault::Content;
         return false;
     }
+    lastFault_ = ContentFault::None;
     return true;
 }
 
@@ -887,11 +904,13 @@ struct ContentBuilder {
             const Component* first = nullptr;
             auto look = [&](const GameObject& o) {
                 if (first || !o.activeInHierarchy()) return;
-                for (const auto& c : o.components())
-                    if (c->IsAlive() && IsOfType(FindType(typeid(*c)), wanted)) {
-                        first = c.get();
+                for (const auto& c : o.components()) {
+                    const Component& component = *c;
+                    if (component.IsAlive() && IsOfType(FindType(typeid(component)), wanted)) {
+                        first = &component;
                         return;
                     }
+                }
             };
             // One kept from before registered first and stays the registered one.
             for (const auto& o : world.objects())
@@ -933,10 +952,15 @@ namespace {
 // made: nothing was adopted, so the half-made objects simply go.
 template <class Build>
 bool MakeOrRefuse(LoadContext& ctx, std::vector<std::unique_ptr<GameObject>>& out, std::string* error,
-                  Build&& build) {
+                  ContentFault& fault, Build&& build) {
+    fault = ContentFault::Content;
     try {
         build();
+        fault = ContentFault::None;
         return true;
+    } catch (const ContentFileError& e) {
+        if (error) *error = e.what();
+        fault = ContentFault::File;
     } catch (const ContentError& e) {
         if (error) *error = e.what();
     } catch (const json::exception& e) {
@@ -952,7 +976,7 @@ bool ContentLibrary::BuildScene(const std::string& relativePath, World& world, s
     out.clear();
     LoadContext ctx(*this, &world);
     ctx.file = relativePath;
-    return MakeOrRefuse(ctx, out, error, [&] {
+    return MakeOrRefuse(ctx, out, error, lastFault_, [&] {
         auto doc = impl_->Parse(folder_, relativePath);
         const json& j = *doc;
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
@@ -1007,7 +1031,7 @@ bool ContentLibrary::BuildCopy(GameObject& original, World& world, std::vector<s
     LoadContext ctx(*this, &world);
     ctx.copyMode = true;
     ctx.prefix = src->prefix;
-    return MakeOrRefuse(ctx, out, error, [&] {
+    return MakeOrRefuse(ctx, out, error, lastFault_, [&] {
         ContentBuilder b{*this, *impl_, ctx, out, {}};
         GameObject* root = b.Object(*src->node, nullptr, src->prefix, src->doc, src->file, 0);
         b.Fields();

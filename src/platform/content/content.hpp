@@ -36,6 +36,10 @@ struct ProjectSettings {
     bool HasTag(std::string_view tag) const;
 };
 
+// What refused content: nothing, the content itself, or a file it names (art, a font, a sound)
+// that is missing or cannot be read.
+enum class ContentFault : std::uint8_t { None, Content, File };
+
 class ContentLibrary {
 public:
     ContentLibrary();
@@ -57,6 +61,10 @@ public:
     // children). References inside the copied subtree point at the copies.
     bool BuildCopy(GameObject& original, World& world, std::vector<std::unique_ptr<GameObject>>& out,
                    std::string* error);
+
+    // What refused the last Open, BuildScene or BuildCopy that failed (None after one that
+    // succeeded).
+    ContentFault lastFault() const { return lastFault_; }
 
     // Forgets the files read so far (scenes, prefabs, level maps, tilesets): the next scene built
     // reads them from disk again. Value assets keep their values.
@@ -83,6 +91,7 @@ private:
     ProjectSettings project_;
     std::vector<std::string> buildScenes_;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
+    ContentFault lastFault_ = ContentFault::None;
 };
 
 }  // namespace sf

@@ -12,6 +12,7 @@
 // never sees the file format's library.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +93,14 @@ void CheckContentRange(const ContentNode& n, LoadContext& ctx, double lo, double
 // Refuses a text that names a file outside the content folder (ContentLibrary::PathProblem);
 // an empty text (no file) passes.
 void CheckContentPath(const ContentNode& n, LoadContext& ctx);
+
+// Judges a file that content names (an image, a font): why it cannot be used, or empty.
+using ContentFileCheck = std::string (*)(const std::filesystem::path& file);
+// Refuses the file a text names (in the content folder; an empty text names none) when `check`
+// finds it missing or unusable. Such a refusal is of its own kind (ContentFault::File), as is
+// ContentFileFail's: the content is sound, a file it names is not.
+void CheckContentFile(const ContentNode& n, LoadContext& ctx, ContentFileCheck check);
+[[noreturn]] void ContentFileFail(LoadContext& ctx, const std::string& message);
 
 // Reference and shape helpers that the templates below use.
 [[noreturn]] void ContentFail(LoadContext& ctx, const std::string& message);
@@ -350,6 +359,17 @@ public:
             f.refersTo = &typeid(typename detail::ReferenceField<M>::Target);
         }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // The field added last names a file of the content folder that `check` must find usable (an
+    // image, a font): a missing or broken file refuses the scene (see CheckContentFile).
+    TypeBuilder& File(ContentFileCheck check) {
+        Path();
+        FieldInfo& f = info_.fields.back();
+        f.read = [read = std::move(f.read), check](Object& o, const ContentNode& n, LoadContext& ctx) {
+            read(o, n, ctx);
+            CheckContentFile(n, ctx, check);
+        };
         return *this;
     }
     // A reference (or list of references) the component cannot do without: a scene that leaves

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/content/files.hpp"
@@ -346,6 +348,41 @@ Renderer::TextureCacheStats Renderer::TextureStats() const {
 Vec2i Renderer::ImageFileSize(const std::filesystem::path& file, std::string* error) {
     ImageInfo info;
     return ReadImageInfo(file, info, error) ? info.pixels : Vec2i{};
+}
+
+std::string Renderer::ImageFileProblem(const std::filesystem::path& file) {
+    std::string error;
+    if (ImageFileSize(file, &error).x > 0) return {};
+    // The reason, without the path ImageFileSize puts first: the caller names the file.
+    const std::size_t after = error.find("': ");
+    return "cannot be drawn: " + (after == std::string::npos ? error : error.substr(after + 3));
+}
+
+std::string Renderer::FontFileProblem(const std::filesystem::path& ttf) {
+    if (!files::IsFile(ttf)) return "cannot be used as a font: no such file";
+    struct Verdict {
+        std::filesystem::file_time_type written;
+        std::uintmax_t size;
+        std::string problem;
+    };
+    static std::map<std::string, Verdict, std::less<>> verdicts;
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(ttf, ec);
+    const auto size = std::filesystem::file_size(ttf, ec);
+    const std::string key = ttf.lexically_normal().generic_string();
+    if (auto it = verdicts.find(key); it != verdicts.end() && it->second.written == written && it->second.size == size)
+        return it->second.problem;
+    std::string problem;
+    if (TTF_Init() != 0) return {};  // the font library cannot judge it here; drawing will say
+    std::string why;
+    SDL_RWops* rw = files::OpenRWops(ttf, &why);
+    if (TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, 12) : nullptr)
+        TTF_CloseFont(font);
+    else
+        problem = "cannot be used as a font: " + (rw ? std::string(TTF_GetError()) : why);
+    TTF_Quit();
+    verdicts[key] = {written, size, problem};
+    return problem;
 }
 
 FontId Renderer::LoadFont(const std::filesystem::path& ttf, int pixelSize, std::string* error) {

@@ -75,6 +75,12 @@ public:
     // rasterising it (cached per file for the process) and without any window.
     // (0, 0) with *error (when given) naming the file when it cannot be read.
     static Vec2i ImageFileSize(const std::filesystem::path& file, std::string* error);
+    // Why an image file cannot be drawn (missing, or not an image the renderer reads), or empty:
+    // ImageFileSize's verdict, as content loading asks it.
+    static std::string ImageFileProblem(const std::filesystem::path& file);
+    // Why a font file cannot be used (missing, or not a font), or empty. Opens the font once per
+    // file and keeps the verdict for the process (a file changed on disk is judged again).
+    static std::string FontFileProblem(const std::filesystem::path& ttf);
 
     // Opens a TrueType font at a pixel size (cached by file and size). kNoFont on failure.
     FontId LoadFont(const std::filesystem::path& ttf, int pixelSize, std::string* error);

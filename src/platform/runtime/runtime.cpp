@@ -53,7 +53,15 @@ Runtime* Runtime::Current() { return gCurrent; }
 World& CurrentWorld() { return gCurrent->world(); }
 
 bool Runtime::OpenContent(const std::filesystem::path& folder, std::string* error) {
+    lastLoadFault_ = ContentFault::Content;
     if (!content_.Open(folder, error)) return false;
+    for (RuntimeSystem* s : systems_)
+        if (std::string problem = s->ContentFileProblem(content_.project()); !problem.empty()) {
+            if (error) *error = "project.json: " + problem;
+            lastLoadFault_ = ContentFault::File;
+            return false;
+        }
+    lastLoadFault_ = ContentFault::None;
     clock_.fixedDeltaTime = content_.project().fixedStep;
     clock_.maximumDeltaTime = content_.project().maximumDeltaTime;
     for (RuntimeSystem* s : systems_) s->ContentOpened(content_.project());
@@ -65,7 +73,10 @@ void Runtime::AddSystem(RuntimeSystem* system) { systems_.push_back(system); }
 bool Runtime::ReplaceScenes(int buildIndex, const std::string& path, std::string* error) {
     std::vector<std::unique_ptr<GameObject>> objects;
     // The new scene is built in full before the old one goes, so a refused scene changes nothing.
-    if (!content_.BuildScene(path, world_, objects, error)) return false;
+    if (!content_.BuildScene(path, world_, objects, error)) {
+        lastLoadFault_ = content_.lastFault();
+        return false;
+    }
     world_.UnloadScenes();
     std::string name = std::filesystem::path(path).stem().string();
     Scene* scene = world_.AddScene(name, path, buildIndex);
@@ -81,6 +92,7 @@ bool Runtime::LoadScene(int buildIndex, std::string* error) {
     if (buildIndex < 0 || buildIndex >= content_.SceneCount()) {
         *error = "there is no scene at build index " + std::to_string(buildIndex) + " (the build has " +
                  std::to_string(content_.SceneCount()) + ")";
+        lastLoadFault_ = ContentFault::Content;
         return false;
     }
     return ReplaceScenes(buildIndex, content_.ScenePath(buildIndex), error);
@@ -93,15 +105,19 @@ bool Runtime::LoadSceneFile(const std::string& relativePath, std::string* error)
 void Runtime::RequestSceneLoad(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= content_.SceneCount()) {
         SceneLoadFailed("there is no scene at build index " + std::to_string(buildIndex) + " (the build has " +
-                        std::to_string(content_.SceneCount()) + ")");
+                            std::to_string(content_.SceneCount()) + ")",
+                        ContentFault::Content);
         return;
     }
     requestedLoad_ = buildIndex;
 }
 
-void Runtime::SceneLoadFailed(const std::string& error) {
+void Runtime::SceneLoadFailed(const std::string& error, ContentFault fault) {
     Log::Error("scene load failed, staying in this scene: " + error);
-    if (failedSceneLoads_++ == 0) firstSceneLoadError_ = error;
+    if (failedSceneLoads_++ == 0) {
+        firstSceneLoadError_ = error;
+        firstSceneLoadFault_ = fault;
+    }
     for (RuntimeSystem* s : systems_) s->SceneLoadFailed(error);
 }
 
@@ -182,7 +198,7 @@ void Runtime::Frame(float unscaledDelta) {
         int index = requestedLoad_;
         requestedLoad_ = -1;
         std::string error;
-        if (!LoadScene(index, &error)) SceneLoadFailed(error);
+        if (!LoadScene(index, &error)) SceneLoadFailed(error, lastLoadFault_);
     }
 }
 

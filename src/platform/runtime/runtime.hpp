@@ -40,6 +40,9 @@ public:
     virtual void SceneLoaded() {}               // after a scene load has been set up
     virtual void SceneLoadFailed(const std::string& error) {}  // a requested load was refused
     virtual void ContentOpened(const ProjectSettings& project) {}  // the project's settings are known
+    // Why a file the project's settings name cannot be used by this system (the project's
+    // font), or empty; asked before ContentOpened, and the content does not open otherwise.
+    virtual std::string ContentFileProblem(const ProjectSettings& project) { return {}; }
     // The app went to the background (true) or came back (false), in step 1.
     virtual void ApplicationBackground(bool inBackground) {}
     // The system is short of memory: drop what can be made again when needed (step 1).
@@ -105,6 +108,10 @@ public:
     // message of the first is kept.
     std::uint64_t FailedSceneLoads() const { return failedSceneLoads_; }
     const std::string& FirstSceneLoadError() const { return firstSceneLoadError_; }
+    ContentFault FirstSceneLoadFault() const { return firstSceneLoadFault_; }
+    // What refused the last OpenContent, LoadScene or LoadSceneFile that failed: the content, or
+    // a file it names (art, a font, a sound) that is missing or broken.
+    ContentFault LastLoadFault() const { return lastLoadFault_; }
     // Developer mode (the game's --dev flag): developer tools may be switched on.
     bool developerMode() const { return developerMode_; }
     void SetDeveloperMode(bool on) { developerMode_ = on; }
@@ -112,7 +119,7 @@ public:
 private:
     void RunFixedStep();
     bool ReplaceScenes(int buildIndex, const std::string& path, std::string* error);
-    void SceneLoadFailed(const std::string& error);
+    void SceneLoadFailed(const std::string& error, ContentFault fault);
 
     GameClock clock_;
     Scheduler scheduler_{clock_};
@@ -128,6 +135,8 @@ private:
     std::uint64_t sceneLoads_ = 0;
     std::uint64_t failedSceneLoads_ = 0;
     std::string firstSceneLoadError_;
+    ContentFault firstSceneLoadFault_ = ContentFault::None;
+    ContentFault lastLoadFault_ = ContentFault::None;
     bool developerMode_ = false;
     std::uint64_t lowMemoryWarnings_ = 0;
     Runtime* previous_ = nullptr;

@@ -25,7 +25,7 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, std::shared_ptr<AudioCl
     if (!audio) ContentFail(ctx, "the clip '" + path + "' cannot be loaded without a runtime");
     std::string error;
     out = audio->Clip(path, &error);
-    if (!out) ContentFail(ctx, error);
+    if (!out) ContentFileFail(ctx, error);
 }
 
 void ReadContent(const ContentNode& n, LoadContext& ctx, MixerTree& out) {

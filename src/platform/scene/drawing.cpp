@@ -4,6 +4,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/window.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/overlay.hpp"
@@ -206,6 +207,12 @@ void DrawingSystem::Draw() {
     window_->gui().Render();
     r.EndFrame();
     if (preload_ && !preloaded_) Preload(r);
+}
+
+std::string DrawingSystem::ContentFileProblem(const ProjectSettings& project) {
+    if (project.font.empty()) return {};
+    const std::string problem = Renderer::FontFileProblem(rt_.content().Resolve(project.font));
+    return problem.empty() ? problem : "the font '" + project.font + "' " + problem;
 }
 
 void DrawingSystem::LowMemory() {

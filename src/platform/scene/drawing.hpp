@@ -100,6 +100,8 @@ class DrawingSystem : public RuntimeSystem {
     void Draw() override;
     void PointerPhase() override;
     void SceneLoaded() override { preloaded_ = false; }
+    // The project's font must be a font (Renderer::FontFileProblem).
+    std::string ContentFileProblem(const ProjectSettings& project) override;
     // The system is short of memory: the art goes (Renderer::DropTextures) and comes back as it
     // is drawn again.
     void LowMemory() override;

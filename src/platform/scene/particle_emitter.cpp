@@ -144,7 +144,7 @@ SF_REGISTER(ParticleEmitter) {
         .Field("startSize", &ParticleEmitter::startSize)
         .Field("endSize", &ParticleEmitter::endSize)
         .Field("colors", &ParticleEmitter::colors)
-        .Field("sprite", &ParticleEmitter::sprite).Path()
+        .Field("sprite", &ParticleEmitter::sprite).File(&Renderer::ImageFileProblem)
         .Field("playOnEnable", &ParticleEmitter::playOnEnable)
         .Field("orderInLayer", &ParticleEmitter::orderInLayer)
         .Field("shader", &ParticleEmitter::material)

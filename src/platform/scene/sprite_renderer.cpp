@@ -80,7 +80,7 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
 }
 
 SF_REGISTER(SpriteRenderer) {
-    t.Field("sprite", &SpriteRenderer::sprite).Path()
+    t.Field("sprite", &SpriteRenderer::sprite).File(&Renderer::ImageFileProblem)
         .Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit).Range(1, 1e4)
         .Field("color", &SpriteRenderer::color)
         .Field("flipX", &SpriteRenderer::flipX)

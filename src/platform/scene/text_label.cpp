@@ -78,7 +78,7 @@ SF_REGISTER(TextLabel) {
         .Field("color", &TextLabel::color)
         .Field("alignment", &TextLabel::alignment)
         .Field("bold", &TextLabel::bold)
-        .Field("font", &TextLabel::font).Path()
+        .Field("font", &TextLabel::font).File(&Renderer::FontFileProblem)
         .Field("orderInLayer", &TextLabel::orderInLayer)
         .Field("shader", &TextLabel::material);
 }

@@ -430,7 +430,7 @@ SF_REGISTER(RectTransform) {
         .ExecutionOrder(-1000);
 }
 SF_REGISTER(Image) {
-    t.Field("sprite", &Image::sprite).Path()
+    t.Field("sprite", &Image::sprite).File(&Renderer::ImageFileProblem)
         .Field("color", &Image::color)
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillDirection", &Image::fillDirection)
@@ -444,7 +444,7 @@ SF_REGISTER(Text) {
         .Field("fontSize", &Text::fontSize).Range(1, 1000)
         .Field("alignment", &Text::alignment)
         .Field("bold", &Text::bold)
-        .Field("font", &Text::font).Path()
+        .Field("font", &Text::font).File(&Renderer::FontFileProblem)
         .Field("fit", &Text::fit)
         .Field("minFontScale", &Text::minFontScale).Range(0.05, 1)
         .Field("outlineColor", &Text::outlineColor)
