@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "flow/game_events.hpp"
+#include "flow/ghost_record.hpp"
 #include "flow/level_manager.hpp"
 #include "flow/pref_keys.hpp"
 #include "platform/content/files.hpp"
@@ -242,6 +243,7 @@ private:
                          (from.build.empty() ? "build not named" : from.build) + "); on " + ThisProcessor() +
                          " the same input may play a different round");
         recorder_.origin.build = SF_BUILD_ID;
+        GhostRecord::RecordingBuild = SF_BUILD_ID;
         for (const auto& [file, flag] :
              {std::pair{o_.record, "--record"}, std::pair{fs::path(o_.summary), "--summary"}}) {
             if (file.empty() || file == "-") continue;
@@ -251,6 +253,10 @@ private:
             }
         }
         if (!o_.trace.empty() && !trace_.Open(o_.trace, &error)) {
+            Log::Error(error);
+            return false;
+        }
+        if (!o_.ghostTrace.empty() && !ghostTrace_.Open(o_.ghostTrace, &error)) {
             Log::Error(error);
             return false;
         }
@@ -269,6 +275,7 @@ private:
     bool OpenWindowOnFirstScene() {
         rt_->AddSystem(&watcher_);
         if (!o_.trace.empty()) rt_->AddSystem(&trace_);
+        if (!o_.ghostTrace.empty()) rt_->AddSystem(&ghostTrace_);
         loop_ = std::make_unique<FrameLoop>(*rt_, o_);
         std::string error;
         if (!loop_->Open(&error)) {
@@ -322,9 +329,11 @@ private:
             Log::Error(error);
             failures.Add(exit_code::kOutputNotWritten, error);
         }
-        if (!trace_.Close(&error)) {
-            Log::Error(error);
-            failures.Add(exit_code::kOutputNotWritten, error);
+        for (TraceWriter* trace : {&trace_, &ghostTrace_}) {
+            if (!trace->Close(&error)) {
+                Log::Error(error);
+                failures.Add(exit_code::kOutputNotWritten, error);
+            }
         }
         progress_ = ReportProgress(*store_);
         if (progress_.lost && o_.headless)
@@ -401,6 +410,7 @@ private:
     InputRecorder recorder_;
     RoundWatcher watcher_;
     TraceWriter trace_;
+    TraceWriter ghostTrace_{TraceWriter::Follows::Ghost};
     std::unique_ptr<FrameLoop> loop_;
     std::unique_ptr<PlayerNotices> notices_;
     std::unique_ptr<SdlHaptics> haptics_;

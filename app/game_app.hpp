@@ -19,6 +19,7 @@ struct AppOptions {
     std::filesystem::path input;         // scripted input
     std::filesystem::path record;        // write this run's input
     std::filesystem::path trace;         // write the body's pose every frame (see trace_writer.hpp)
+    std::filesystem::path ghostTrace;    // the same for the ghost of the best win, while it is drawn
     std::vector<std::pair<std::int64_t, std::filesystem::path>> screenshots;
     std::filesystem::path saveDir;
     std::optional<int> level;

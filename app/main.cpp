@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     app.add_option("--trace", o.trace,
                    "Write one line per frame to FILE: the frame number, the body's x and y in metres and its angle in "
                    "degrees");
+    app.add_option("--ghost-trace", o.ghostTrace,
+                   "Write the same lines as --trace to FILE for the ghost of the level's best win, in the frames it is "
+                   "drawn");
     std::vector<std::string> shots;
     app.add_option("--screenshot", shots, "F:PATH writes frame F as a PNG (repeatable)");
     app.add_option("--save-dir", o.saveDir, "Folder of the saved progress, outbox and log file");

@@ -7,6 +7,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/physics.hpp"
+#include "flow/ghost_manager.hpp"
 #include "player/player_manager.hpp"
 
 namespace sf {
@@ -26,7 +27,7 @@ TraceWriter::~TraceWriter() {
 bool TraceWriter::Open(const std::filesystem::path& file, std::string* error) {
     out_ = std::fopen(file.string().c_str(), "w");
     if (!out_) {
-        *error = "--trace: cannot write " + file.string() + ": " + std::strerror(errno);
+        *error = std::string(Flag()) + ": cannot write " + file.string() + ": " + std::strerror(errno);
         return false;
     }
     file_ = file;
@@ -39,16 +40,24 @@ bool TraceWriter::Close(std::string* error) {
     const bool closed = std::fclose(out_) == 0;
     out_ = nullptr;
     if (failed || !closed) {
-        *error = "--trace: the trace could not be written to " + file_.string();
+        *error = std::string(Flag()) + ": the trace could not be written to " + file_.string();
         return false;
     }
     return true;
 }
 
+Transform* TraceWriter::Body() const {
+    if (follows_ == Follows::Ghost) {
+        GhostManager* ghost = GhostManager::Instance.Get();
+        return ghost ? ghost->GhostBody() : nullptr;
+    }
+    PlayerManager* player = PlayerManager::Instance.Get();
+    return player ? &player->transform() : taggedBody_.Get();
+}
+
 void TraceWriter::LateFrame(float) {
     const std::int64_t frame = frame_++;
-    PlayerManager* player = PlayerManager::Instance.Get();
-    Transform* body = player ? &player->transform() : taggedBody_.Get();
+    Transform* body = Body();
     if (!out_ || !body) return;
     const Vector3 p = body->position();
     std::fprintf(out_, "%lld %.4f %.4f %.2f\n", static_cast<long long>(frame), p.x, p.y, body->rotation().PlanarAngle());

@@ -23,6 +23,7 @@ void EndGame::Start() {
 void EndGame::TriggerEntered(Collider& other) {
     GameObject& entering = other.gameObject();
     if (!entering.CompareTag("Player")) return;
+    OnPlayerEntered.Raise();
     Invoke<&EndGame::SpawnConfetiEffect>(0.4f);
     Invoke<&EndGame::GameEnds>(2.f);
     Tween::Move(entering.transform(), transform().position(), 0.3f);

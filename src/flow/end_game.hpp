@@ -3,6 +3,7 @@
 // shrinks away, confetti bursts 0.4 s later, and 2 s after the entry the finish's level number is
 // saved and the round ends as won. The K key does the saving and the ending at once.
 #include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
 #include "platform/core/object.hpp"
 
 namespace sf {
@@ -11,6 +12,8 @@ class EndGame : public Component {
 public:
     Ref<Transform> confetiSpawnPos;
     int levelId = 0;
+    // The body tagged "Player" has just entered the finish.
+    Event<> OnPlayerEntered;
 
     void Start() override;
     void TriggerEntered(Collider& other) override;

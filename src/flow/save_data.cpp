@@ -52,6 +52,20 @@ int SaveData::GetSettingState(PrefKeys::Setting setting) const {
 
 void SaveData::ResetProgress() { Prefs::DeleteKey(PrefKeys::LEVEL); }
 
+bool SaveData::GhostsShown() const { return Prefs::GetInt(PrefKeys::GHOSTS_OFF, 0) != 1; }
+
+void SaveData::SetGhostsShown(bool shown) { Prefs::SetInt(PrefKeys::GHOSTS_OFF, shown ? 0 : 1); }
+
+std::string SaveData::GhostKey(int level) { return PrefKeys::GHOST_PREFIX + std::to_string(level); }
+
+bool SaveData::GetGhost(int level, std::vector<std::uint8_t>& out) const { return Prefs::GetBytes(GhostKey(level), out); }
+
+void SaveData::SaveGhost(int level, std::span<const std::uint8_t> bytes) {
+    if (!Prefs::SetBytes(GhostKey(level), bytes)) Log::Error("the ghost of level index " + std::to_string(level) + " was not kept");
+}
+
+void SaveData::DropGhost(int level) { Prefs::DeleteKey(GhostKey(level)); }
+
 SF_REGISTER(SaveData) {}
 
 }  // namespace sf

@@ -1,6 +1,11 @@
 #pragma once
 // SaveData: the only component that reads and writes the saved progress. Everyone else goes
 // through SaveData::Instance.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "flow/pref_keys.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
@@ -19,6 +24,15 @@ public:
     // Forgets the saved level number, as on a fresh install (GetLevel gives 1 again); the
     // settings stay.
     void ResetProgress();
+
+    // The settings panel's ghost switch: ghosts show unless it was turned off.
+    bool GhostsShown() const;
+    void SetGhostsShown(bool shown);
+    // The stored ghost of level index `level` into out; false when there is none.
+    bool GetGhost(int level, std::vector<std::uint8_t>& out) const;
+    void SaveGhost(int level, std::span<const std::uint8_t> bytes);
+    void DropGhost(int level);
+    static std::string GhostKey(int level);
 
     void SetUp() override;
 };

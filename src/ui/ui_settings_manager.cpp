@@ -1,6 +1,7 @@
 #include "ui/ui_settings_manager.hpp"
 
 #include "audio/sfx_manager.hpp"
+#include "flow/ghost_manager.hpp"
 #include "flow/pref_keys.hpp"
 #include "flow/save_data.hpp"
 #include "platform/render/haptics.hpp"
@@ -33,6 +34,10 @@ bool Store(Setting setting, bool on) {
 
 bool UiSettingsManager::SoundOn() { return IsOn(Setting::Sound); }
 bool UiSettingsManager::VibrationOn() { return IsOn(Setting::Vibration); }
+bool UiSettingsManager::GhostsOn() {
+    SaveData* save = SaveData::Instance.Get();
+    return !save || save->GhostsShown();
+}
 
 void UiSettingsManager::Start() { ShowStates(); }
 
@@ -58,6 +63,18 @@ void UiSettingsManager::ToggleVibration() {
     const bool on = !VibrationOn();
     if (!Store(Setting::Vibration, on)) return;
     if (on) Haptics::Pulse(confirmPulseStrength, confirmPulseMilliseconds);
+    ShowStates();
+}
+
+void UiSettingsManager::ToggleGhosts() {
+    SaveData* save = SaveData::Instance.Get();
+    if (!save) {
+        Log::Error("the settings panel has no SaveData to store the setting in");
+        return;
+    }
+    const bool on = !save->GhostsShown();
+    save->SetGhostsShown(on);
+    if (GhostManager* ghost = GhostManager::Instance.Get()) ghost->SetShown(on);
     ShowStates();
 }
 
@@ -88,6 +105,9 @@ void UiSettingsManager::ShowStates() {
     if (homeSoundState) homeSoundState->SetText(sound ? onText : offText);
     if (homeSoundSwitch) homeSoundSwitch->SetColor(sound ? onColor : offColor);
     if (vibrationSwitch) vibrationSwitch->SetColor(vibration ? onColor : offColor);
+    const bool ghosts = GhostsOn();
+    if (ghostsState) ghostsState->SetText(ghosts ? onText : offText);
+    if (ghostsSwitch) ghostsSwitch->SetColor(ghosts ? onColor : offColor);
 }
 
 SF_REGISTER(UiSettingsManager) {
@@ -98,6 +118,8 @@ SF_REGISTER(UiSettingsManager) {
         .Field("vibrationState", &UiSettingsManager::vibrationState)
         .Field("soundSwitch", &UiSettingsManager::soundSwitch)
         .Field("vibrationSwitch", &UiSettingsManager::vibrationSwitch)
+        .Field("ghostsState", &UiSettingsManager::ghostsState)
+        .Field("ghostsSwitch", &UiSettingsManager::ghostsSwitch)
         .Field("homeSoundState", &UiSettingsManager::homeSoundState)
         .Field("homeSoundSwitch", &UiSettingsManager::homeSoundSwitch)
         .Field("onText", &UiSettingsManager::onText)
@@ -110,6 +132,7 @@ SF_REGISTER(UiSettingsManager) {
         .Operation<&UiSettingsManager::CloseSettings>("CloseSettings")
         .Operation<&UiSettingsManager::ToggleSound>("ToggleSound")
         .Operation<&UiSettingsManager::ToggleVibration>("ToggleVibration")
+        .Operation<&UiSettingsManager::ToggleGhosts>("ToggleGhosts")
         .Operation<&UiSettingsManager::AskResetProgress>("AskResetProgress")
         .Operation<&UiSettingsManager::CancelResetProgress>("CancelResetProgress")
         .Operation<&UiSettingsManager::ResetProgress>("ResetProgress");

@@ -1,7 +1,8 @@
 #pragma once
 // UiSettingsManager: the settings panel opened from the home panel. Its two switches write the
 // stored sound and vibration settings through SaveData and take effect at once (the sound
-// switch sets the mixer's master volume through the sound manager); the home panel's own sound
+// switch sets the mixer's master volume through the sound manager; the ghost switch shows or hides
+// the ghost of the level's best win); the home panel's own sound
 // control is the same sound switch, one tap away, and shows the same state; "reset progress" forgets
 // the saved level after a confirmation and opens the game afresh.
 #include <string>
@@ -25,6 +26,8 @@ public:
     Ref<Text> vibrationState;
     Ref<Image> soundSwitch;        // coloured onColor or offColor
     Ref<Image> vibrationSwitch;
+    Ref<Text> ghostsState;         // the ghost switch: onText while ghosts show
+    Ref<Image> ghostsSwitch;
     Ref<Text> homeSoundState;      // the home panel's sound control: onText or offText...
     Ref<Image> homeSoundSwitch;    // ...coloured onColor or offColor
     std::string onText = "ON";
@@ -41,12 +44,14 @@ public:
     void CloseSettings();
     void ToggleSound();
     void ToggleVibration();
+    void ToggleGhosts();  // shows or hides the ghost of the best win, at once
     void AskResetProgress();     // shows the confirmation
     void CancelResetProgress();  // hides it; nothing changes
     void ResetProgress();        // forgets the saved level and opens the start-up scene
 
     static bool SoundOn();
     static bool VibrationOn();
+    static bool GhostsOn();
 
 private:
     void ShowStates();
