@@ -36,14 +36,6 @@ std::string_view Text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-void Quiet() {
-    static const bool done = [] {
-        Log::SetTerminalEnabled(false);
-        AudioSystem::SetDeviceOptions(AudioDeviceOptions::Null());
-        return true;
-    }();
-    (void)done;
-}
 
 void Write(const fs::path& file, std::string_view text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -293,6 +285,15 @@ int FuzzLifeEvents(const std::uint8_t* data, std::size_t size) {
         Frames(rt, 1 + b / 11);
     }
     return 0;
+}
+
+void Quiet() {
+    static const bool done = [] {
+        Log::SetTerminalEnabled(false);
+        AudioSystem::SetDeviceOptions(AudioDeviceOptions::Null());
+        return true;
+    }();
+    (void)done;
 }
 
 std::string ShippedContent() {

@@ -45,6 +45,15 @@ int FuzzScriptedInput(const std::uint8_t* data, std::size_t size);
 // The save folder's services.json.
 int FuzzServicesSettings(const std::uint8_t* data, std::size_t size);
 
+// Saved records as the store hands them back: the first byte chooses the kind of record (its
+// value modulo the kinds; today the ghost of a best win is the only one), the rest is the record.
+// It is read as its own level's record (encoded again, it must give the same bytes), then set as
+// Level 1's saved ghost in the real level scene, which is played before and after the first tap.
+int FuzzSavedRecords(const std::uint8_t* data, std::size_t size);
+
+// Silences the log and the sound device, once for every target.
+void Quiet();
+
 // The shipped content folder the content target builds on (set by the build).
 std::string ShippedContent();
 

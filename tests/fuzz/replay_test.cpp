@@ -34,6 +34,7 @@ Target TargetNamed(const std::string& name) {
     if (name == "life_events") return &FuzzLifeEvents;
     if (name == "scripted_input") return &FuzzScriptedInput;
     if (name == "services_settings") return &FuzzServicesSettings;
+    if (name == "saved_records") return &FuzzSavedRecords;
     return nullptr;
 }
 
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Regressions, SavedFuzzInput, ::testing::ValuesIn(SavedI
 
 TEST(SavedFuzzInputs, EveryTargetHasSome) {
     for (const char* target :
-         {"content", "level_map", "scene", "save", "life_events", "scripted_input", "services_settings"}) {
+         {"content", "level_map", "scene", "save", "life_events", "scripted_input", "services_settings",
+          "saved_records"}) {
         const auto inputs = SavedInputs();
         EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), [&](const Input& i) { return i.target == target; }))
             << "fuzz/regressions/" << target << "/ holds no input";
