@@ -235,8 +235,9 @@ private:
             Log::Error(error);
             return false;
         }
-        // Physics parts between processors (docs/architecture.md, "Determinism"): a recording
-        // from another one is played as input, not as the same round.
+        // Physics may part between processors (a phone's C library and compiler are not the
+        // desktop's; docs/architecture.md, "Determinism"): a recording from another one is played
+        // as input, not as the same round.
         const RecordingOrigin& from = script_.origin();
         if (!from.processor.empty() && from.processor != ThisProcessor())
             Log::Warning("--input: " + o_.input.string() + " was recorded on " + from.processor + " (" +
