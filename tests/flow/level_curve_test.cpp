@@ -63,11 +63,11 @@ TEST(LevelCurve, TheSkilledPlayerWinsEveryLevelAndNeedsMoreTriesLevelByLevel) {
         median.push_back(tries[kSeeds / 2]);
     }
     // Three searches are a small sample. Measured against eight searches per level (scripts/levels),
-    // the median of these three seeds lies 3 to 5 % from the median of eight on most levels (Level
-    // 3: 703 tries against 677, Level 4: 807 against 779, Level 6: 1041 against 1015) and farther
-    // on a few (Level 9: 844 against 664). A drop of less than a tenth is within that noise and is
-    // no breather: Levels 4 and 5 need 807 and 781 tries here and 779 and 781 with eight searches,
-    // a tie. A drop of a tenth or more counts.
+    // the median of these three seeds lies within 4 % of the median of eight on six levels (Level
+    // 3: 703 tries against 677, Level 4: 807 against 779, Level 6: 1041 against 1002) and 5 to 80 %
+    // from it on the other four (Level 7: 1067 against 1015, Level 9: 844 against 651). A drop of
+    // less than a tenth is within that noise and is no breather: Levels 4 and 5 need 807 and 781
+    // tries here and 779 and 781 with eight searches, a tie. A drop of a tenth or more counts.
     int breathers = 0;
     for (int l = 1; l < kLevels; ++l) breathers += median[l] < 0.9 * median[l - 1];
     std::string shown;
