@@ -371,6 +371,20 @@ TEST(TiledMap, TheMapsBackgroundNameIsOnTheLevelsRoot) {
     }
 }
 
+// The map property "parTime" is the level's par in seconds, on the level's root beside its
+// background; a whole number is a number too, and a map without it has no par.
+TEST(TiledMap, TheMapsParTimeIsOnTheLevelsRoot) {
+    for (const Json& value : {Json(42.5), Json(40)}) {
+        Json map = Level();
+        map["properties"].push_back({{"name", "background"}, {"type", "string"}, {"value", "dusk"}});
+        map["properties"].push_back({{"name", "parTime"}, {"type", value.is_number_integer() ? "int" : "float"}, {"value", value}});
+        const Json root = Convert(map)["object"];
+        EXPECT_EQ(Component(root, "LevelPar"), (Json{{"type", "LevelPar"}, {"parTime", value}}));
+        EXPECT_EQ(Component(root, "LevelBackground")["set"], "dusk");
+    }
+    EXPECT_FALSE(Convert(Level())["object"].contains("components"));
+}
+
 // The way a designer means through the level: a polyline whose points become markers in metres,
 // relative to the object, under the name "path" unless the map names it; it builds nothing that
 // is drawn or touched.
@@ -537,6 +551,12 @@ TEST(TiledMap, MapFaultsAreRefusedWithAClearMessage) {
          [](Json& m) { m["properties"].push_back({{"name", "background"}, {"type", "string"}}); },
          "levels/test.tmj: property 'background': expected a string (the name of a background "
          "set, such as \"meadow\"), found the type string with no value"},
+        {"a par time that is text",
+         [](Json& m) { m["properties"].push_back({{"name", "parTime"}, {"type", "string"}, {"value", "40"}}); },
+         "levels/test.tmj: property 'parTime': expected a number (of type float), found the type string with the text \"40\""},
+        {"a par time with no value",
+         [](Json& m) { m["properties"].push_back({{"name", "parTime"}, {"type", "float"}}); },
+         "property 'parTime': expected a number (of type float), found the type float with no value"},
         {"a map property the game does not read",
          [](Json& m) { m["properties"].push_back(IntProp("gravity", 3)); },
          "levels/test.tmj: the map's property 'gravity' is not known"},

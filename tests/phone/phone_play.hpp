@@ -36,6 +36,11 @@ public:
         return false;
     }
     bool SetBytes(std::string_view, std::span<const std::uint8_t>) override { return false; }
+    std::vector<std::string> Keys(std::string_view prefix) const override {
+        std::vector<std::string> keys;
+        AddKeysWithPrefix(values, prefix, keys);
+        return keys;
+    }
     std::size_t UnsavedChanges() const override { return values == onDisk ? 0 : 1; }
     bool Flush() override {
         ++flushes;

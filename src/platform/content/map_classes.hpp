@@ -132,4 +132,14 @@ bool RegisterMapClass(MapClass cls);
 // The component a map's "background" property puts on the level's root, {"type": it, "set": ...}.
 bool SetBackgroundComponent(std::string type);
 
+// A number a map carries among its own properties (Map > Map Properties in Tiled, of type float
+// or int) that the game reads: the level's root gets {"type": component, field: the number}, so
+// the component's registered range checks it. A map without the property gets no component.
+struct MapNumberProperty {
+    std::string name;
+    std::string component;
+    std::string field;
+};
+bool RegisterMapNumberProperty(MapNumberProperty property);
+
 }  // namespace sf::tiled_map

@@ -167,6 +167,17 @@ std::string& BackgroundComponent() {
     return type;
 }
 
+std::vector<MapNumberProperty>& NumberProperties() {
+    static std::vector<MapNumberProperty> properties;
+    return properties;
+}
+
+const MapNumberProperty* FindNumberProperty(std::string_view name) {
+    for (const MapNumberProperty& p : NumberProperties())
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
 const ClassEntry* FindClass(std::string_view name) {
     for (const ClassEntry& c : Registered())
         if (c.info.name == name) return &c;
@@ -366,17 +377,29 @@ json Reader::Read(const json& map) {
     // The scale, stated by the map, and the background set it names (if it names one).
     bool scale = false;
     std::string background;
+    json components = json::array();
     if (const json* props = Member(map, "properties")) {
         if (!props->is_array()) Fail("the map's properties must be a list, not " + Shown(*props));
         for (const json& prop : *props) {
             if (!prop.is_object())
                 Fail("a property of the map must be an object, not " + Shown(prop));
             const std::string name = TextOf(*this, prop, "name", "a property of the map");
-            if (name != "pixelsPerMetre" && name != "background")
-                Fail("the map's property '" + name +
-                     "' is not known (a map has the properties pixelsPerMetre and background)");
+            const MapNumberProperty* number = FindNumberProperty(name);
+            if (name != "pixelsPerMetre" && name != "background" && !number) {
+                std::string known = "pixelsPerMetre, background";
+                for (const MapNumberProperty& p : NumberProperties()) known += ", " + p.name;
+                Fail("the map's property '" + name + "' is not known (a map has the properties " + known + ")");
+            }
             const std::string type = TextOf(*this, prop, "type", "the map's property " + name);
             const json* v = Member(prop, "value");
+            if (number) {
+                if ((type != "float" && type != "int") || !v || !v->is_number())
+                    Fail("property '" + name + "': expected a number (of type float), found the type " +
+                         (type.empty() ? std::string("string") : type) + " with " +
+                         (v ? Shown(*v) : std::string("no value")));
+                components.push_back({{"type", number->component}, {number->field, *v}});
+                continue;
+            }
             if (name == "background") {
                 // Tiled leaves out the type of a string property in some versions.
                 if ((!type.empty() && type != "string") || !v || !v->is_string())
@@ -430,7 +453,8 @@ json Reader::Read(const json& map) {
     json root = {{"name", stem}};
     // An empty name names no set: the level scene decides.
     if (!background.empty() && !BackgroundComponent().empty())
-        root["components"] = json::array({{{"type", BackgroundComponent()}, {"set", background}}});
+        components.push_back({{"type", BackgroundComponent()}, {"set", background}});
+    if (!components.empty()) root["components"] = std::move(components);
     root["children"] = std::move(children_);
     return json{{"object", std::move(root)}};
 }
@@ -856,6 +880,11 @@ bool RegisterMapClass(MapClass cls) {
 
 bool SetBackgroundComponent(std::string type) {
     BackgroundComponent() = std::move(type);
+    return true;
+}
+
+bool RegisterMapNumberProperty(MapNumberProperty property) {
+    NumberProperties().push_back(std::move(property));
     return true;
 }
 

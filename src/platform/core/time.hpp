@@ -44,6 +44,9 @@ public:
     static double Now();
     static double UnscaledNow();  // seconds of real time since start, held or scaled as the clock may be
     static std::uint64_t FrameCount();
+    // Fixed physics steps run since start: game time as the physics lived it, the same for the
+    // same input whatever the frame rate.
+    static std::uint64_t FixedStepCount();
     static int TargetFrameRate();
     static void SetTargetFrameRate(int fps);
     static int VSyncCount();

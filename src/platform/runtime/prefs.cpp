@@ -52,6 +52,16 @@ bool Prefs::SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) 
     return RunOnlyBytes().SetBytes(key, bytes);
 }
 
+void Prefs::DeleteKeysWithPrefix(std::string_view prefix) {
+    if (KeyValueStore* s = Runtime::Current()->store()) {
+        for (const std::string& key : s->Keys(prefix)) s->Remove(key);
+        return;
+    }
+    auto& values = RunOnly();
+    for (auto it = values.lower_bound(prefix); it != values.end() && it->first.starts_with(prefix);) it = values.erase(it);
+    for (const std::string& key : RunOnlyBytes().Keys(prefix)) RunOnlyBytes().Remove(key);
+}
+
 bool Prefs::HasKey(std::string_view key) {
     if (KeyValueStore* s = Runtime::Current()->store()) return s->Get(key).has_value();
     return RunOnly().count(key) > 0;

@@ -19,6 +19,8 @@ public:
     static bool GetBytes(std::string_view key, std::vector<std::uint8_t>& out);
     // Durable before it returns; false when it is too long to keep (see KeyValueStore::kMaxBytes).
     static bool SetBytes(std::string_view key, std::span<const std::uint8_t> bytes);
+    // Deletes every key that begins with `prefix` (integers and byte strings).
+    static void DeleteKeysWithPrefix(std::string_view prefix);
 };
 
 }  // namespace sf

@@ -219,6 +219,7 @@ void Time::SetHeld(bool held) { Clock().held = held; }
 double Time::Now() { return Clock().time; }
 double Time::UnscaledNow() { return Clock().unscaledTime; }
 std::uint64_t Time::FrameCount() { return Clock().frameCount; }
+std::uint64_t Time::FixedStepCount() { return Clock().fixedStepCount; }
 int Time::TargetFrameRate() { return Clock().targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { Clock().targetFrameRate = fps; }
 int Time::VSyncCount() { return Clock().vSyncCount; }

@@ -60,6 +60,13 @@ bool BytesFit(std::string_view key, std::size_t size) {
     return false;
 }
 
+std::vector<std::string> MemoryKeyValueStore::Keys(std::string_view prefix) const {
+    std::vector<std::string> keys;
+    AddKeysWithPrefix(values_, prefix, keys);
+    AddKeysWithPrefix(bytes_, prefix, keys);
+    return keys;
+}
+
 namespace {
 
 // The home folder from the account database, for when $HOME is not set.

@@ -1,10 +1,12 @@
 #pragma once
 // The game's small persistent memory: a few integers by name (the saved level, the settings)
 // and a few byte strings by name (the recorded best runs) that outlive the process.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +32,9 @@ public:
     // Removes the integer and the byte string under key; removing a key that holds nothing does
     // nothing.
     virtual void Remove(std::string_view key) = 0;
+    // The keys that hold an integer or a byte string and begin with `prefix`, in byte order,
+    // each once.
+    virtual std::vector<std::string> Keys(std::string_view prefix) const = 0;
 
     // The byte string under key into out (replacing what it held); false, with out emptied, when
     // the key holds none.
@@ -59,6 +64,7 @@ public:
     void Remove(std::string_view key) override;
     bool GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const override;
     bool SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) override;
+    std::vector<std::string> Keys(std::string_view prefix) const override;
 
 private:
     std::map<std::string, std::int32_t, std::less<>> values_;
@@ -94,6 +100,7 @@ public:
     void Remove(std::string_view key) override;
     bool GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const override;
     bool SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) override;
+    std::vector<std::string> Keys(std::string_view prefix) const override;
     bool Persistent() const override;
     std::size_t UnsavedChanges() const override;
     std::string SaveProblem() const override;
@@ -104,6 +111,19 @@ private:
     explicit SqliteKeyValueStore(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// Adds the keys of `values` (a map ordered by bytes) that begin with `prefix` to `out`, keeping
+// `out` ordered and free of repeats, so the integers' and the byte strings' keys list once.
+template <class Map>
+void AddKeysWithPrefix(const Map& values, std::string_view prefix, std::vector<std::string>& out) {
+    std::vector<std::string> mine;
+    for (auto it = values.lower_bound(prefix); it != values.end() && it->first.starts_with(prefix); ++it)
+        mine.push_back(it->first);
+    std::vector<std::string> merged;
+    merged.reserve(out.size() + mine.size());
+    std::set_union(out.begin(), out.end(), mine.begin(), mine.end(), std::back_inserter(merged));
+    out = std::move(merged);
+}
 
 // The per-user data folder for the game: $XDG_DATA_HOME/springfoot, or
 // ~/.local/share/springfoot (not created here). $XDG_DATA_HOME counts only when it is an absolute

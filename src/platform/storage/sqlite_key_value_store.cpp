@@ -498,6 +498,13 @@ void SqliteKeyValueStore::Set(std::string_view key, std::int32_t value) {
     state_->Save(key);
 }
 
+std::vector<std::string> SqliteKeyValueStore::Keys(std::string_view prefix) const {
+    std::vector<std::string> keys;
+    AddKeysWithPrefix(state_->values, prefix, keys);
+    AddKeysWithPrefix(state_->bytes, prefix, keys);
+    return keys;
+}
+
 bool SqliteKeyValueStore::Persistent() const { return state_->db != nullptr; }
 
 std::size_t SqliteKeyValueStore::UnsavedChanges() const { return state_->unsaved.size(); }

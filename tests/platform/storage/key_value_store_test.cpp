@@ -202,6 +202,38 @@ TEST_P(StoreContract, ByteStringsAreBounded) {
     EXPECT_EQ(out, longest);
 }
 
+// Keys by prefix are what a reset uses to forget a family of keys: exactly those that begin with
+// it, byte for byte, also after a restart and after removals.
+TEST_P(StoreContract, KeysWithAPrefixAreExactlyThoseThatBeginWithIt) {
+    for (const char* key : {"Record.2.Stars", "Record.10.Stars", "Record.", "Record", "Recorder", "record.1",
+                            "Level", "Record.1.Time"})
+        Store().Set(key, 1);
+    Store().Remove("Record.10.Stars");
+    Restart();
+    EXPECT_EQ(Store().Keys("Record."), (std::vector<std::string>{"Record.", "Record.1.Time", "Record.2.Stars"}));
+    EXPECT_EQ(Store().Keys("Recorder"), (std::vector<std::string>{"Recorder"}));
+    EXPECT_TRUE(Store().Keys("Zzz").empty());
+    EXPECT_EQ(Store().Keys("").size(), 7u);
+    const std::string withNul("a\0b", 3);
+    Store().Set(withNul, 2);
+    Store().Set("a", 3);
+    EXPECT_EQ(Store().Keys(std::string("a\0", 2)), (std::vector<std::string>{withNul}));
+    // A byte string's key lists beside the integers', once where a key holds both; removing a
+    // listed key takes both kinds.
+    const std::uint8_t ghost[] = {1, 2, 3};
+    Store().SetBytes("Record.2.Stars", ghost);
+    Store().SetBytes("Record.3.Ghost", ghost);
+    Restart();
+    EXPECT_EQ(Store().Keys("Record."),
+              (std::vector<std::string>{"Record.", "Record.1.Time", "Record.2.Stars", "Record.3.Ghost"}));
+    for (const std::string& key : Store().Keys("Record.")) Store().Remove(key);
+    Restart();
+    EXPECT_TRUE(Store().Keys("Record.").empty());
+    std::vector<std::uint8_t> out;
+    EXPECT_FALSE(Store().GetBytes("Record.3.Ghost", out));
+    EXPECT_EQ(Store().Get("Recorder"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values(Kind::kMemory, Kind::kSqlite),
                          [](const auto& info) {
                              return info.param == Kind::kMemory ? "Memory" : "Sqlite";
