@@ -11,6 +11,7 @@
 #include "flow/game_events.hpp"
 #include "flow/ghost_record.hpp"
 #include "flow/level_manager.hpp"
+#include "flow/level_records_manager.hpp"
 #include "flow/pref_keys.hpp"
 #include "platform/content/files.hpp"
 #include "platform/render/haptics.hpp"
@@ -37,6 +38,9 @@ std::string RunSummary::ToJson() const {
                      {"soundsPlayed", soundsPlayed}, {"sceneLoads", sceneLoads}, {"distance", distance},
                      {"rises", rises},             {"turned", turned},         {"scene", scene}};
     j["shownLevel"] = shownLevel ? nlohmann::json(*shownLevel) : nlohmann::json(nullptr);
+    j["roundTime"] = roundTime ? nlohmann::json(*roundTime) : nlohmann::json(nullptr);
+    j["stars"] = stars ? nlohmann::json(*stars) : nlohmann::json(nullptr);
+    j["bestTime"] = bestTime ? nlohmann::json(*bestTime) : nlohmann::json(nullptr);
     j["loseReason"] = loseReason ? nlohmann::json(*loseReason) : nlohmann::json(nullptr);
     j["progressSaved"] = progressSaved;
     j["failures"] = failures;
@@ -354,6 +358,11 @@ private:
             s.shownLevel = levels->ShownNumber();
         if (auto* score = FindAsset<Score>(*rt_, "score")) s.score = score->Value();
         if (auto* jumps = FindAsset<JumpsCount>(*rt_, "jumpsCount")) s.bounces = jumps->Value();
+        if (const auto* records = rt_->world().FindComponent<LevelRecordsManager>()) {
+            if (records->RoundTimeMs()) s.roundTime = *records->RoundTimeMs() / 1000.0;
+            if (records->RoundStars() > 0) s.stars = records->RoundStars();
+            if (records->Record()) s.bestTime = records->Record()->bestTimeMs / 1000.0;
+        }
         s.roundsWon = watcher_.won;
         s.roundsLost = watcher_.lost;
         if (const auto* events = rt_->world().FindComponent<GameEvents>(); events && !events->LoseReason().empty())

@@ -44,6 +44,13 @@ struct RunSummary {
     float bounces = 0;
     int roundsWon = 0;
     int roundsLost = 0;
+    // The round of the level open at the end: its time in seconds from the first tap to the
+    // body entering the finish (none before that), and the stars its win earned (none before
+    // the win). The level's best time in seconds as its record holds it after the run (none
+    // when it has no record).
+    std::optional<double> roundTime;
+    std::optional<int> stars;
+    std::optional<double> bestTime;
     // What ended the round open at the end when it was lost to a hazard ("spikes", "pit").
     std::optional<std::string> loseReason;
     std::uint64_t analyticsEvents = 0;

@@ -2,8 +2,9 @@
 
 Called by scripts/screens. Each level is played with its recorded winning route (the frame
 before the first tap and one from the middle of the round); on Levels 1, 2 and 3 (the three
-background sets) half the route and the developer's finish key give the win panel, and taps on
-LEVELS and on the gear the selector and the settings; seeded random turns are played until a
+background sets) the route's win gives the win panel with its time and stars, and taps on
+LEVELS and on the gear the selector (with that win's stars and the levels still locked) and the
+settings; seeded random turns are played until a
 round is lost to each hazard (the run summary's loseReason) for the lose panels.
 """
 import argparse
@@ -45,12 +46,13 @@ class Game:
         self.app, self.content, self.work = app, content, work
         self.runs = 0
 
-    def run(self, level, size, events=None, frames=None, shots=(), dev=False):
-        """Plays a level headless; returns the run summary."""
+    def run(self, level, size, events=None, frames=None, shots=(), dev=False, save=None):
+        """Plays a level headless (in a save folder of its own, or the one named); returns the run summary."""
         self.runs += 1
+        save = os.path.join(self.work, save or "save%d" % self.runs)
         args = [self.app, "--content", self.content, "--headless", "--level", str(level)] + (["--dev"] if dev else []) + [
                 "--screen", "%dx%d" % size, "--seed", "1",
-                "--save-dir", os.path.join(self.work, "save%d" % self.runs), "--summary", "-"]
+                "--save-dir", save, "--summary", "-"]
         if events is not None:
             path = os.path.join(self.work, "input%d.json" % self.runs)
             with open(path, "w") as f:
@@ -117,18 +119,27 @@ def main():
             game.run(level, size, route, frames=end // 2 + 1,
                      shots=[(1, shot(size, "level%d-first" % level)), (end // 2, shot(size, "level%d-mid" % level))])
             if level in PANEL_LEVELS:
-                # Half the round played, then the developer's finish key: the win panel with
-                # that round's counts, at every screen size (a route is recorded for one).
-                half = [e for e in route if e["frame"] < end // 2]
-                half += [{"frame": end // 2, "key": "K", "down": True}, {"frame": end // 2 + 1, "key": "K", "down": False}]
-                game.run(level, size, half, frames=end // 2 + 400,
-                         shots=[(end // 2 + 390, shot(size, "win-level%d" % level))], dev=True)
+                # The route won at the small size, where it was recorded: the win panel with the
+                # round's time, best time and stars, once they have all come. At the large size
+                # the round can part from the route: half of it, then the developer's finish key,
+                # gives the panel with that round's counts and no time (the key is no timed win).
+                if size == SIZES[0]:
+                    game.run(level, size, route, frames=end + 130, save="records%d" % level,
+                             shots=[(end + 125, shot(size, "win-level%d" % level))])
+                else:
+                    half = [e for e in route if e["frame"] < end // 2]
+                    half += [{"frame": end // 2, "key": "K", "down": True}, {"frame": end // 2 + 1, "key": "K", "down": False}]
+                    game.run(level, size, half, frames=end // 2 + 400,
+                             shots=[(end // 2 + 390, shot(size, "win-level%d" % level))], dev=True)
         for reason in sorted(losing):
             level, events = losing[reason]
             end = game.run(level, size, events)["frames"]
             game.run(level, size, events, frames=end + 200, shots=[(end + 190, shot(size, "lose-" + reason))])
         for level in PANEL_LEVELS:
-            game.run(level, size, tap_at(w, h, 0, -320), frames=30, shots=[(25, shot(size, "selector-level%d" % level))])
+            # The selector after that level's win: its stars and best time, the next level open,
+            # the levels further on locked.
+            game.run(level, size, tap_at(w, h, 0, -320), frames=30, save="records%d" % level,
+                     shots=[(25, shot(size, "selector-level%d" % level))])
             game.run(level, size, tap_at(w, h, 300, -320), frames=30, shots=[(25, shot(size, "settings-level%d" % level))])
 
     # The sheet: per size, the first frames, the mid-round frames, then the panels.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "collectables/particle_pooler.hpp"
+#include "flow/level_records_manager.hpp"
 #include "flow/save_data.hpp"
 #include "flow/services.hpp"
 #include "platform/core/game_object.hpp"
@@ -23,6 +24,7 @@ void EndGame::Start() {
 void EndGame::TriggerEntered(Collider& other) {
     GameObject& entering = other.gameObject();
     if (!entering.CompareTag("Player")) return;
+    if (LevelRecordsManager* records = LevelRecordsManager::Instance.Get()) records->FinishReached();
     OnPlayerEntered.Raise();
     Invoke<&EndGame::SpawnConfetiEffect>(0.4f);
     Invoke<&EndGame::GameEnds>(2.f);

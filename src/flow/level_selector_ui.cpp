@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "flow/level_loader.hpp"
+#include "flow/level_records_manager.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/log.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/scene/ui.hpp"
+#include "ui/ui_records.hpp"
 
 namespace sf {
 
@@ -21,6 +23,12 @@ void OpenThroughLoader(int buildIndex) {
     LevelLoader::Instance->LoadSpecificLevel(buildIndex);
 }
 }  // namespace
+
+bool LevelSelectorUI::IsOpen(int level, bool won) {
+    if (won || Developer::Enabled()) return true;
+    const int saved = SaveData::Instance ? SaveData::Instance->GetLevel() : 1;
+    return level <= std::max({1, saved, LevelRecords::Reached()});
+}
 
 void LevelSelectorUI::LoadLevel(int lvl) {
     SaveData::Instance->SaveLevelFinished(lvl);
@@ -89,6 +97,13 @@ void LevelSelectorUI::MakeButton(const std::string& btnText, int buildIndex) {
         return;
     }
     control->onClick.Add(control, [buildIndex] { OpenThroughLoader(buildIndex); });
+    // The button opens saved level buildIndex - 1; it shows that level's record, or its lock.
+    if (UiLevelButton* look = copy->GetComponent<UiLevelButton>()) {
+        const int level = buildIndex - 1;
+        const LevelRecordsManager* records = LevelRecordsManager::Instance.Get();
+        const std::optional<LevelRecord> record = LevelRecords::Load(records ? records->RecordLevelFor(level) : level);
+        look->Show(record, !IsOpen(level, record.has_value()));
+    }
     copy->SetActive(true);
 }
 

@@ -5,6 +5,10 @@
 //   - one scene holds every level (loadInOneScene): one button per level, levelsCount of them;
 //   - a scene per level: one button per build scene from ignoreScenes on.
 // Every button is labelled "Level " and the number the home panel shows for the level it opens.
+// A button whose template carries a UiLevelButton shows that level's stars and best time, or a
+// lock while the level is not reached yet: a level is open when it was won, when it is at or
+// before the saved level or the highest level ever saved, or in developer mode (--dev), where
+// every level is open. A locked button takes no tap.
 #include <string>
 
 #include "devtools/behaviour_x.hpp"
@@ -25,6 +29,9 @@ public:
     void LoadTestLevel(int buildIndex);
 
     void Enabled() override;
+
+    // Whether the button of saved level `level` opens it (`won`: the level has a record).
+    static bool IsOpen(int level, bool won);
 
 private:
     void GenerateLevelSelector();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "flow/level_records.hpp"
 #include "platform/core/log.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/runtime/singleton.hpp"
@@ -21,11 +22,16 @@ void SaveData::SetUp() {
         Log::Warning("the saved level " + std::to_string(saved) + " names no level; it is mended to 0 (Level 1)");
         Prefs::SetInt(PrefKeys::LEVEL, 0);
     }
+    // A save from before the records knew how far the player came: its saved level says it.
+    LevelRecords::NoteReached(GetLevel());
 }
 
 int SaveData::GetLevel() const { return Prefs::GetInt(PrefKeys::LEVEL, 1); }
 
-void SaveData::SaveLevelFinished(int lvl) { Prefs::SetInt(PrefKeys::LEVEL, lvl); }
+void SaveData::SaveLevelFinished(int lvl) {
+    Prefs::SetInt(PrefKeys::LEVEL, lvl);
+    LevelRecords::NoteReached(lvl);
+}
 
 void SaveData::SetManualLevel(int manualLoadIndex) {
     // Taken in 64 bits: the lowest index, which content may name, stores the lowest level
@@ -48,9 +54,10 @@ int SaveData::GetSettingState(PrefKeys::Setting setting) const {
     return key.empty() ? 0 : Prefs::GetInt(key, 0);
 }
 
-
-
-void SaveData::ResetProgress() { Prefs::DeleteKey(PrefKeys::LEVEL); }
+void SaveData::ResetProgress() {
+    Prefs::DeleteKey(PrefKeys::LEVEL);
+    LevelRecords::ClearAll();
+}
 
 bool SaveData::GhostsShown() const { return Prefs::GetInt(PrefKeys::GHOSTS_OFF, 0) != 1; }
 

@@ -21,8 +21,8 @@ public:
     void SetManualLevel(int manualLoadIndex);  // stores manualLoadIndex - 1
     void SaveSettingState(PrefKeys::Setting setting, int state);
     int GetSettingState(PrefKeys::Setting setting) const;  // 0 when none is stored
-    // Forgets the saved level number, as on a fresh install (GetLevel gives 1 again); the
-    // settings stay.
+    // Forgets the saved level number and every level's record, as on a fresh install (GetLevel
+    // gives 1 again, no level has a time or stars); the settings stay.
     void ResetProgress();
 
     // The settings panel's ghost switch: ghosts show unless it was turned off.

@@ -9,6 +9,7 @@
 
 #include "flow/level_loader.hpp"
 #include "flow/level_manager.hpp"
+#include "flow/level_records.hpp"
 #include "flow/level_selector_ui.hpp"
 #include "flow/pref_keys.hpp"
 #include "platform/core/log.hpp"
@@ -283,6 +284,8 @@ TEST_F(ShippedSelectorTest, PressingALevelButtonStartsThatLevelAndSavesIt) {
     // Each label opens the level of that saved number (before the one numbering, "Level 6"
     // stored 5); entries 0 and 1 are the same level, so Level 1 shows the root they share.
     const PickCase cases[] = {{6, "Level 6", 0}, {9, "Level 9", 1}, {10, "Level 10", 1}, {1, "Level 1", 0}};
+    // A player who has come through every level: each button is open.
+    Prefs::SetInt(LevelRecords::ReachedKey(), 10);
     for (const PickCase& c : cases) {
         SCOPED_TRACE(c.label);
         Tap(Find("levelSelect/levelsButton"));

@@ -107,6 +107,17 @@ auto Without(const char* cls) {
         }
     };
 }
+auto ParTime(Json seconds, const char* type = "float") {
+    return [seconds, type](Json& map) {
+        Json& props = map["properties"];
+        for (auto it = props.begin(); it != props.end(); ++it)
+            if ((*it)["name"] == "parTime") {
+                props.erase(it);
+                break;
+            }
+        props.push_back(Prop("parTime", type, seconds));
+    };
+}
 auto HintSized(Json pixels) {
     return Add({{"id", 0}, {"name", "hint"}, {"type", "Hint"}, {"x", 600}, {"y", -500}, {"width", 300},
                 {"height", 60}, {"rotation", 0}, {"text", {{"text", "Hold"}, {"pixelsize", pixels}}}});
@@ -189,6 +200,15 @@ TEST_F(MapValuesTest, EachValueAtItsEdgesIsRefusedWithItsRangeOrPlaysSoundly) {
         {"spikes of no size", Add(Tile(0, "spikes", kSpikesGid, 0, 0)), "spikes"},
         {"spikes of negative size", Add(Tile(0, "spikes", kSpikesGid, -200, 40)), "its size is negative"},
         {"spikes stretched far", Add(Tile(0, "spikes", kSpikesGid, 20000, 40)), nullptr},
+        // The level's par time (seconds).
+        {"par 0 s", ParTime(0), "component 'LevelPar', field 'parTime': the number 0 is out of range: it must be from 0.01 to 3600"},
+        {"par -1 s", ParTime(-1), "field 'parTime': the number -1 is out of range"},
+        {"par 1e30 s", ParTime(1e30), "field 'parTime'"},
+        {"par null (NaN written by a tool)", ParTime(nullptr), "property 'parTime': expected a number"},
+        {"par as text", ParTime("fast", "string"), "property 'parTime': expected a number"},
+        {"the shortest par", ParTime(0.01), nullptr},
+        {"the longest par", ParTime(3600), nullptr},
+        {"a par in whole seconds", ParTime(40, "int"), nullptr},
         // Any object: where it is, how big, how turned.
         {"a coin far away", OnFirst("Coin", "x", 1e300), "position"},
         {"a coin at x null", OnFirst("Coin", "x", nullptr), "x: expected a number, found nothing"},
