@@ -99,6 +99,109 @@ struct EventOutbox::Impl {
         return message;
     }
 
+    // The steps of opening, in order. Each returns why the outbox cannot be used, or empty.
+
+    std::string Connect() {
+        const int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return "cannot open it (" + Reason(db, rc) + ")";
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        return {};
+    }
+
+    // Reading the header tells a database from any other file; a new file gets the schema.
+    std::string SetUpOrCheck() {
+        long long appId = 0;
+        long long version = 0;
+        long long tables = 0;
+        if (!ReadInt("PRAGMA application_id", appId) || !ReadInt("PRAGMA user_version", version) ||
+            !ReadInt("SELECT count(*) FROM sqlite_master", tables)) {
+            return "it is not a readable database (" + LastReason() + ")";
+        }
+        if (appId == 0 && version == 0 && tables == 0) {
+            // A new file: journal mode first (it cannot change inside a transaction), then the schema.
+            const std::string setUp = "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
+                                      "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                                      "; PRAGMA user_version = " + std::to_string(kFormatVersion) + "; COMMIT";
+            if (!Exec("PRAGMA journal_mode = WAL") || !Exec(setUp.c_str())) {
+                const std::string why = LastReason();
+                Exec("ROLLBACK");
+                return "cannot set it up (" + why + ")";
+            }
+        } else if (appId != kApplicationId) {
+            return "it is a database of some other program";
+        } else if (version > kFormatVersion) {
+            return "it was written by a newer version of the game (format " + std::to_string(version) + ")";
+        } else if (!Exec("PRAGMA journal_mode = WAL")) {
+            return "cannot use it (" + LastReason() + ")";
+        }
+        // Every commit reaches the disk before Add returns.
+        if (!Exec("PRAGMA synchronous = FULL")) return "cannot use it (" + LastReason() + ")";
+        return {};
+    }
+
+    std::string PrepareStatements() {
+        struct Statement {
+            sqlite3_stmt** slot;
+            const char* sql;
+        };
+        const Statement statements[] = {
+            {&insert, "INSERT INTO events(id, kind, payload, created_ms) VALUES(?, ?, ?, ?)"},
+            {&peek, "SELECT id, kind, payload, created_ms, attempts FROM events ORDER BY seq LIMIT ?"},
+            {&removeId, "DELETE FROM events WHERE id = ?"},
+            {&dropOldest, "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?)"},
+            {&markAttempt, "UPDATE events SET attempts = attempts + 1 WHERE id = ?"},
+        };
+        for (const Statement& s : statements) {
+            if (sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) != SQLITE_OK) {
+                return "its table is not as expected (" + LastReason() + ")";
+            }
+        }
+        return {};
+    }
+
+    // Counts the stored events; a smaller bound than last run keeps the newest of them (a trim
+    // that fails is a warning: the outbox still works, above its bound).
+    std::string CountAndTrim() {
+        long long stored = 0;
+        if (!ReadInt("SELECT count(*) FROM events", stored)) {
+            return "cannot count its events (" + LastReason() + ")";
+        }
+        if (static_cast<std::size_t>(stored) > maxEvents) {
+            const std::size_t excess = static_cast<std::size_t>(stored) - maxEvents;
+            long long gone = -1;
+            if (Exec("BEGIN IMMEDIATE")) {
+                gone = DropOldest(excess);
+                if (gone < 0 || !Exec("COMMIT")) {
+                    gone = -1;
+                    Exec("ROLLBACK");
+                }
+            }
+            if (gone < 0) {
+                Log::Warning("analytics outbox " + file.string() + " holds more than its bound of " +
+                             std::to_string(maxEvents) + " events and cannot be trimmed (" + LastReason() + ")");
+            } else {
+                stored -= gone;
+                dropped += static_cast<std::uint64_t>(gone);
+                Log::Warning("analytics outbox " + file.string() + ": dropped the " +
+                             Plural(static_cast<std::uint64_t>(gone), "oldest event") + " to fit its bound of " +
+                             std::to_string(maxEvents));
+            }
+        }
+        count = static_cast<std::size_t>(stored);
+        return {};
+    }
+
+    // One number from a query that returns one row.
+    bool ReadInt(const char* sql, long long& out) {
+        sqlite3_stmt* stmt = nullptr;
+        const bool ok =
+            sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        if (ok) out = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return ok;
+    }
+
     // Deletes the oldest n rows inside the caller's transaction; returns how many went, or -1.
     long long DropOldest(std::size_t n) {
         Reset reset{dropOldest};
@@ -129,99 +232,11 @@ std::unique_ptr<EventOutbox> EventOutbox::Open(const fs::path& file, std::size_t
     auto impl = std::make_unique<Impl>();
     impl->file = file;
     impl->maxEvents = maxEvents;
-    const int rc = sqlite3_open_v2(where.c_str(), &impl->db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return fail("cannot open it (" + Reason(impl->db, rc) + ")");
-    sqlite3_extended_result_codes(impl->db, 1);
-    sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
-
-    // Reading the header tells a database from any other file.
-    auto readInt = [&](const char* sql, long long& out) {
-        sqlite3_stmt* stmt = nullptr;
-        bool ok = sqlite3_prepare_v2(impl->db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
-                  sqlite3_step(stmt) == SQLITE_ROW;
-        if (ok) out = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        return ok;
-    };
-    long long appId = 0;
-    long long version = 0;
-    long long tables = 0;
-    if (!readInt("PRAGMA application_id", appId) || !readInt("PRAGMA user_version", version) ||
-        !readInt("SELECT count(*) FROM sqlite_master", tables)) {
-        return fail("it is not a readable database (" + impl->LastReason() + ")");
-    }
-    if (appId == 0 && version == 0 && tables == 0) {
-        // A new file: journal mode first (it cannot change inside a transaction), then the schema.
-        const std::string setUp = "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
-                                  "; PRAGMA application_id = " + std::to_string(kApplicationId) +
-                                  "; PRAGMA user_version = " + std::to_string(kFormatVersion) +
-                                  "; COMMIT";
-        if (!impl->Exec("PRAGMA journal_mode = WAL") || !impl->Exec(setUp.c_str())) {
-            const std::string why = impl->LastReason();
-            impl->Exec("ROLLBACK");
-            return fail("cannot set it up (" + why + ")");
-        }
-    } else if (appId != kApplicationId) {
-        return fail("it is a database of some other program");
-    } else if (version > kFormatVersion) {
-        return fail("it was written by a newer version of the game (format " +
-                    std::to_string(version) + ")");
-    } else if (!impl->Exec("PRAGMA journal_mode = WAL")) {
-        return fail("cannot use it (" + impl->LastReason() + ")");
-    }
-    // Every commit reaches the disk before Add returns.
-    if (!impl->Exec("PRAGMA synchronous = FULL")) {
-        return fail("cannot use it (" + impl->LastReason() + ")");
-    }
-
-    struct Statement {
-        sqlite3_stmt** slot;
-        const char* sql;
-    };
-    const Statement statements[] = {
-        {&impl->insert, "INSERT INTO events(id, kind, payload, created_ms) VALUES(?, ?, ?, ?)"},
-        {&impl->peek,
-         "SELECT id, kind, payload, created_ms, attempts FROM events ORDER BY seq LIMIT ?"},
-        {&impl->removeId, "DELETE FROM events WHERE id = ?"},
-        {&impl->dropOldest,
-         "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?)"},
-        {&impl->markAttempt, "UPDATE events SET attempts = attempts + 1 WHERE id = ?"},
-    };
-    for (const Statement& s : statements) {
-        if (sqlite3_prepare_v3(impl->db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) !=
-            SQLITE_OK) {
-            return fail("its table is not as expected (" + impl->LastReason() + ")");
-        }
-    }
-    long long count = 0;
-    if (!readInt("SELECT count(*) FROM events", count)) {
-        return fail("cannot count its events (" + impl->LastReason() + ")");
-    }
-    // A smaller bound than last run: keep the newest events.
-    if (static_cast<std::size_t>(count) > maxEvents) {
-        const std::size_t excess = static_cast<std::size_t>(count) - maxEvents;
-        long long gone = -1;
-        if (impl->Exec("BEGIN IMMEDIATE")) {
-            gone = impl->DropOldest(excess);
-            if (gone < 0 || !impl->Exec("COMMIT")) {
-                gone = -1;
-                impl->Exec("ROLLBACK");
-            }
-        }
-        if (gone < 0) {
-            Log::Warning("analytics outbox " + where + " holds more than its bound of " +
-                         std::to_string(maxEvents) + " events and cannot be trimmed (" +
-                         impl->LastReason() + ")");
-        } else {
-            count -= gone;
-            impl->dropped += static_cast<std::uint64_t>(gone);
-            Log::Warning("analytics outbox " + where + ": dropped the " +
-                         Plural(static_cast<std::uint64_t>(gone), "oldest event") +
-                         " to fit its bound of " + std::to_string(maxEvents));
-        }
-    }
-    impl->count = static_cast<std::size_t>(count);
+    std::string problem = impl->Connect();
+    if (problem.empty()) problem = impl->SetUpOrCheck();
+    if (problem.empty()) problem = impl->PrepareStatements();
+    if (problem.empty()) problem = impl->CountAndTrim();
+    if (!problem.empty()) return fail(problem);
     return std::unique_ptr<EventOutbox>(new EventOutbox(std::move(impl)));
 }
 

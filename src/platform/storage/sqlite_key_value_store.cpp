@@ -144,91 +144,114 @@ struct SqliteKeyValueStore::State {
         return {Verdict::Damaged, std::move(reason)};
     }
 
+    // What the header and the schema say of the file, before any value is read.
+    struct FileHeader {
+        int applicationId = 0;
+        int formatVersion = 0;
+        int objects = 0;             // tables, indexes and the like in the schema (not SQLite's own)
+        bool ourTable = false;       // the integers' table, as we create it
+        bool ourBytesTable = false;  // the byte strings' table, as we create it
+        bool Fresh() const { return objects == 0 && applicationId == 0 && formatVersion == 0; }
+        // A store of the first format gets the byte strings' table when it is next written.
+        bool IntegersOnly() const { return !Fresh() && formatVersion == kIntegersOnlyVersion; }
+    };
+
     // Opens the file, checks that it is a sound store of ours (or empty), loads every value and
-    // proves that the file can be written.
+    // proves that the file can be written. Each step stops the attach with what it found wrong.
     Outcome Attach() {
         values.clear();
         bytes.clear();
+        FileHeader header;
+        Outcome out = Connect();
+        if (out.verdict == Verdict::Ready) out = CheckIntegrity();
+        if (out.verdict == Verdict::Ready) out = ReadHeader(header);
+        if (out.verdict == Verdict::Ready && !header.Fresh()) out = CheckOursAndLoad(header);
+        if (out.verdict == Verdict::Ready) out = UseRollbackJournal();
+        if (out.verdict == Verdict::Ready) out = ProveWritable(header);
+        if (out.verdict == Verdict::Ready) out = PrepareStatements();
+        return out;
+    }
+
+    Outcome Connect() {
         int rc =
             sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, "cannot open the file");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        return {Verdict::Ready, {}};
+    }
 
-        // The first read also rolls back a transaction left unfinished by a killed process.
-        {
-            OneShot check;
-            rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.stmt, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
-            if (rc != SQLITE_ROW) return Fail(rc, "cannot read the file");
-            const auto* first = sqlite3_column_text(check.stmt, 0);
-            std::string verdict = first ? reinterpret_cast<const char*>(first) : "";
-            if (verdict != "ok") {
-                std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-                return Damaged("the integrity check failed: " + verdict);
-            }
+    // The first read also rolls back a transaction left unfinished by a killed process.
+    Outcome CheckIntegrity() {
+        OneShot check;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
+        if (rc != SQLITE_ROW) return Fail(rc, "cannot read the file");
+        const auto* first = sqlite3_column_text(check.stmt, 0);
+        std::string verdict = first ? reinterpret_cast<const char*>(first) : "";
+        if (verdict != "ok") {
+            std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+            return Damaged("the integrity check failed: " + verdict);
         }
+        return {Verdict::Ready, {}};
+    }
 
-        int applicationId = 0;
-        int formatVersion = 0;
-        for (auto [sql, out] : {std::pair{"PRAGMA application_id", &applicationId},
-                                std::pair{"PRAGMA user_version", &formatVersion}}) {
+    Outcome ReadHeader(FileHeader& header) {
+        for (auto [sql, out] : {std::pair{"PRAGMA application_id", &header.applicationId},
+                                std::pair{"PRAGMA user_version", &header.formatVersion}}) {
             OneShot pragma;
-            rc = sqlite3_prepare_v2(db, sql, -1, &pragma.stmt, nullptr);
+            int rc = sqlite3_prepare_v2(db, sql, -1, &pragma.stmt, nullptr);
             if (rc == SQLITE_OK) rc = sqlite3_step(pragma.stmt);
             if (rc != SQLITE_ROW) return Fail(rc, "cannot read the file header");
             *out = sqlite3_column_int(pragma.stmt, 0);
         }
-
-        int objects = 0;
-        bool ourTable = false, ourBytesTable = false;
-        {
-            OneShot schema;
-            rc = sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master", -1, &schema.stmt,
+        OneShot schema;
+        int rc = sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master", -1, &schema.stmt,
                                     nullptr);
-            if (rc != SQLITE_OK) return Fail(rc, "cannot read the schema");
-            while ((rc = sqlite3_step(schema.stmt)) == SQLITE_ROW) {
-                ++objects;
-                const auto* name = sqlite3_column_text(schema.stmt, 0);
-                const auto* sql = sqlite3_column_text(schema.stmt, 1);
-                auto is = [&](std::string_view table, std::string_view create) {
-                    return name && sql && std::string_view(reinterpret_cast<const char*>(name)) == table &&
-                           std::string_view(reinterpret_cast<const char*>(sql)) == create;
-                };
-                const bool kv = is("kv", kCreateTable), bytesTable = is("bytes", kCreateBytesTable);
-                ourTable = ourTable || kv;
-                ourBytesTable = ourBytesTable || bytesTable;
-                // The index SQLite makes itself for the byte strings' key.
-                if (!kv && !bytesTable && name && !sql &&
-                    std::string_view(reinterpret_cast<const char*>(name)) == "sqlite_autoindex_bytes_1") {
-                    --objects;
-                }
+        if (rc != SQLITE_OK) return Fail(rc, "cannot read the schema");
+        while ((rc = sqlite3_step(schema.stmt)) == SQLITE_ROW) {
+            ++header.objects;
+            const auto* name = sqlite3_column_text(schema.stmt, 0);
+            const auto* sql = sqlite3_column_text(schema.stmt, 1);
+            auto is = [&](std::string_view table, std::string_view create) {
+                return name && sql && std::string_view(reinterpret_cast<const char*>(name)) == table &&
+                       std::string_view(reinterpret_cast<const char*>(sql)) == create;
+            };
+            const bool kv = is("kv", kCreateTable), bytesTable = is("bytes", kCreateBytesTable);
+            header.ourTable = header.ourTable || kv;
+            header.ourBytesTable = header.ourBytesTable || bytesTable;
+            // The index SQLite makes itself for the byte strings' key.
+            if (!kv && !bytesTable && name && !sql &&
+                std::string_view(reinterpret_cast<const char*>(name)) == "sqlite_autoindex_bytes_1") {
+                --header.objects;
             }
-            if (rc != SQLITE_DONE) return Fail(rc, "cannot read the schema");
         }
+        if (rc != SQLITE_DONE) return Fail(rc, "cannot read the schema");
+        return {Verdict::Ready, {}};
+    }
 
-        const bool fresh = objects == 0 && applicationId == 0 && formatVersion == 0;
-        // A store of the first format gets the byte strings' table when it is next written below.
-        const bool integersOnly = !fresh && formatVersion == kIntegersOnlyVersion;
-        if (!fresh) {
-            if (applicationId != kApplicationId) {
-                return Damaged("it is a database made by another program");
-            }
-            if (formatVersion != kFormatVersion && !integersOnly) {
-                return Damaged("it is in an unknown format (version " +
-                               std::to_string(formatVersion) + ")");
-            }
-            const bool expected = integersOnly ? objects == 1 && ourTable
-                                               : objects == 2 && ourTable && ourBytesTable;
-            if (!expected) return Damaged("its tables are not the expected ones");
-            if (Outcome out = Load(!integersOnly); out.verdict != Verdict::Ready) return out;
+    // A file that is not fresh must be a store of ours, in a format we know, with our tables.
+    Outcome CheckOursAndLoad(const FileHeader& header) {
+        if (header.applicationId != kApplicationId) {
+            return Damaged("it is a database made by another program");
         }
+        if (header.formatVersion != kFormatVersion && !header.IntegersOnly()) {
+            return Damaged("it is in an unknown format (version " +
+                           std::to_string(header.formatVersion) + ")");
+        }
+        const bool expected = header.IntegersOnly()
+                                  ? header.objects == 1 && header.ourTable
+                                  : header.objects == 2 && header.ourTable && header.ourBytesTable;
+        if (!expected) return Damaged("its tables are not the expected ones");
+        return Load(!header.IntegersOnly());
+    }
 
-        // Rollback journal, synced on every commit; EXTRA also syncs the folder once the journal
-        // is gone, so a commit that has returned survives a crash or a power cut.
+    // Rollback journal, synced on every commit; EXTRA also syncs the folder once the journal
+    // is gone, so a commit that has returned survives a crash or a power cut.
+    Outcome UseRollbackJournal() {
         {
             OneShot mode;
-            rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &mode.stmt, nullptr);
+            int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &mode.stmt, nullptr);
             if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
             if (rc != SQLITE_ROW) return Fail(rc, "cannot set the journal mode");
             const auto* name = sqlite3_column_text(mode.stmt, 0);
@@ -236,14 +259,21 @@ struct SqliteKeyValueStore::State {
                 return {Verdict::Unusable, "the file cannot use a rollback journal"};
             }
         }
-        rc = Exec("PRAGMA synchronous=EXTRA");
-        if (rc != SQLITE_OK) return Fail(rc, "cannot set synchronous writes");
+        if (int rc = Exec("PRAGMA synchronous=EXTRA"); rc != SQLITE_OK) {
+            return Fail(rc, "cannot set synchronous writes");
+        }
+        return {Verdict::Ready, {}};
+    }
 
-        // A real write now, so a folder or file that cannot be written shows at once rather than
-        // at the first save. Rewriting the format version always touches the file.
-        rc = Exec("BEGIN IMMEDIATE");
+    // A real write now, so a folder or file that cannot be written shows at once rather than
+    // at the first save. Rewriting the format version always touches the file; a fresh file
+    // gets our tables and mark, a store of the first format its byte strings' table, in the same
+    // transaction.
+    Outcome ProveWritable(const FileHeader& header) {
+        const bool fresh = header.Fresh();
+        int rc = Exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK && fresh) rc = Exec(kCreateTable);
-        if (rc == SQLITE_OK && (fresh || integersOnly)) rc = Exec(kCreateBytesTable);
+        if (rc == SQLITE_OK && (fresh || header.IntegersOnly())) rc = Exec(kCreateBytesTable);
         if (rc == SQLITE_OK && fresh) {
             rc = Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
         }
@@ -252,7 +282,10 @@ struct SqliteKeyValueStore::State {
         }
         if (rc == SQLITE_OK) rc = Exec("COMMIT");
         if (rc != SQLITE_OK) return Fail(rc, "cannot write the file");
+        return {Verdict::Ready, {}};
+    }
 
+    Outcome PrepareStatements() {
         const std::pair<const char*, sqlite3_stmt**> statements[] = {
             {"BEGIN IMMEDIATE", &begin},
             {"COMMIT", &commit},
@@ -267,7 +300,7 @@ struct SqliteKeyValueStore::State {
             {"DELETE FROM bytes WHERE key = ?1", &eraseBytes},
         };
         for (auto [sql, stmt] : statements) {
-            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+            int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
             if (rc != SQLITE_OK) return Fail(rc, "cannot prepare the store");
         }
         return {Verdict::Ready, {}};
