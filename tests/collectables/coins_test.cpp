@@ -45,9 +45,9 @@ protected:
         flow->gameEvents = gate->gameEvents;
         services->SetActive(true);
 
-        // The body: a player root whose homing point is its own object, on layer 8.
+        // The body: a player root whose homing point is its own object, on the layer "Player".
         body = rt.world().CreateObject("body");
-        body->SetLayer(8);
+        body->SetLayer(Layers::NameToLayer("Player"));
         auto* reach = body->AddComponent<SphereCollider>();
         reach->radius = 0.1f;
         reach->SetIsTrigger(true);
@@ -78,7 +78,7 @@ protected:
     }
     Collectable* CoinAt(Vector3 at) {
         GameObject* c = rt.world().CreateObject("coin");
-        c->SetLayer(10);
+        c->SetLayer(Layers::NameToLayer("Collectable"));
         c->transform().SetPosition(at);
         c->AddComponent<SphereCollider>()->SetIsTrigger(true);
         return c->AddComponent<Collectable>();
@@ -103,13 +103,13 @@ TEST_F(CoinsTest, BeforeTheFirstTapACoinIgnoresABodyNearBy) {
 
 TEST_F(CoinsTest, OnlyABodyOnTheLayerNamedPlayerIsSeenAndALayerChangeShowsAtTheNextStep) {
     Collectable* coin = CoinAt({10, 0});
-    body->SetLayer(0);  // "Default"
+    body->SetLayer(Layers::NameToLayer("Default"));
     body->transform().SetPosition({11, 0});
     Step();
     Play();
     for (int i = 0; i < 5; ++i) Step();
     EXPECT_FALSE(coin->playerFound());
-    body->SetLayer(8);  // "Player"
+    body->SetLayer(Layers::NameToLayer("Player"));
     Step();
     EXPECT_TRUE(coin->playerFound());
 }

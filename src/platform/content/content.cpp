@@ -497,7 +497,7 @@ std::string ContentLibrary::PathProblem(std::string_view rel) {
 ContentLibrary::~ContentLibrary() = default;
 
 int ProjectSettings::LayerIndex(std::string_view name) const {
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < kLayerCount; ++i)
         if (!layerNames[i].empty() && layerNames[i] == name) return i;
     return -1;
 }
@@ -529,8 +529,9 @@ void CheckKeys(const json& j, std::initializer_list<const char*> allowed, const 
 
 void ReadLayerNames(const json& p, ProjectSettings& project) {
     if (!p.contains("layers")) return;
-    if (!p["layers"].is_array() || p["layers"].size() > 32)
-        throw ContentError("project.json: 'layers' must be a list of at most 32 names");
+    if (!p["layers"].is_array() || p["layers"].size() > static_cast<std::size_t>(kLayerCount))
+        throw ContentError("project.json: 'layers' must be a list of at most " + std::to_string(kLayerCount) +
+                           " names");
     for (std::size_t i = 0; i < p["layers"].size(); ++i) {
         if (!p["layers"][i].is_string())
             throw ContentError("project.json: layer " + std::to_string(i) + " must be a name");
@@ -628,7 +629,7 @@ void ContentLibrary::ReadProject(const std::filesystem::path& folder) {
         p, {"layers", "collision", "tags", "gravity", "fixedStep", "maximumDeltaTime", "referenceResolution", "font"},
         "project.json");
     project_ = ProjectSettings{};
-    project_.collisionMasks.fill(0xffffffffu);  // every layer meets every other unless the project says otherwise
+    project_.collisionMasks.fill(kEveryLayer);  // every layer meets every other unless the project says otherwise
     ReadLayerNames(p, project_);
     ReadCollisionMatrix(p, project_);
     ReadTags(p, project_);
@@ -827,9 +828,10 @@ struct ContentBuilder {
                 layer = lib.project().LayerIndex(l.get<std::string>());
                 if (layer < 0) ctx.Fail("no layer of the project is named " + Describe(l));
             } else if (l.is_number()) {
-                layer = static_cast<int>(WholeIn(l, ctx, 0, 31));
+                layer = static_cast<int>(WholeIn(l, ctx, 0, kLastLayer));
             } else {
-                ctx.Fail("expected a layer name of the project or 0..31, found " + Describe(l));
+                ctx.Fail("expected a layer name of the project or 0.." + std::to_string(kLastLayer) + ", found " +
+                         Describe(l));
             }
             go.SetLayer(layer);
         }

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/math.hpp"
 #include "platform/content/reflect.hpp"
+#include "platform/core/layers.hpp"
+#include "platform/core/math.hpp"
 
 namespace sf {
 
@@ -20,9 +21,9 @@ class World;
 class GameObject;
 
 struct ProjectSettings {
-    std::array<std::string, 32> layerNames{};
+    std::array<std::string, kLayerCount> layerNames{};
     // Bit b of collisionMasks[a] set: layers a and b collide.
-    std::array<std::uint32_t, 32> collisionMasks{};
+    std::array<std::uint32_t, kLayerCount> collisionMasks{};
     std::vector<std::string> tags;
     Vector3 gravity{0, -9.81f, 0};
     float fixedStep = 0.02f;

@@ -157,8 +157,9 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
-    if (layer < 0 || layer > 31) {
-        Log::Error("layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31");
+    if (layer < 0 || layer > kLastLayer) {
+        Log::Error("layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0.." +
+                   std::to_string(kLastLayer));
         return;
     }
     if (layer_ != layer) ++layerChanges_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/layers.hpp"
 #include "platform/core/math.hpp"
 
 namespace sf {

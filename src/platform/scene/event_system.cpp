@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/game_object.hpp"
+#include "platform/core/layers.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/physics_system.hpp"
@@ -171,7 +172,8 @@ GameObject* ColliderPointerSystem::Raycast(float x, float y) {
     float bestDistance = 0;
     for (PhysicsFamily family : {PhysicsFamily::Standard, PhysicsFamily::Flat}) {
         std::array<Collider*, 16> found{};
-        const int n = physics->Scene(family).OverlapPoint(at, ~0u, found.data(), static_cast<int>(found.size()));
+        const int n =
+            physics->Scene(family).OverlapPoint(at, kEveryLayer, found.data(), static_cast<int>(found.size()));
         for (int i = 0; i < n; ++i) {
             GameObject& obj = found[i]->gameObject();
             const float distance = obj.transform().position().z - cameraZ;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/layers.hpp"
 #include "platform/core/math.hpp"
 #include "platform/physics/physics_world.hpp"
 
@@ -186,7 +187,7 @@ public:
     // Colliders on layers set in `layerMask` that overlap the circle; writes up to `capacity`
     // of them to `results` and returns how many it wrote.
     static int OverlapSphere(Vector3 centre, float radius, Collider** results, int capacity,
-                             std::uint32_t layerMask = 0xffffffffu);
+                             std::uint32_t layerMask = kEveryLayer);
     // When on, every collision hook of a step receives the same Collision object, refilled;
     // keep nothing from it past the hook.
     static void SetReuseCollisionCallbacks(bool on);

@@ -124,6 +124,9 @@ PhysicsScene::PhysicsScene(PhysicsFamily family) : family_(family), world_(std::
     orphans_.reserve(16);
 }
 
+// The physics world knows layers only as numbers; it has as many as objects can be on.
+static_assert(CollisionMatrix::kLayerCount == kLayerCount);
+
 void PhysicsScene::Configure(const ProjectSettings& project) {
     world_->SetGravity(project.gravity);
     CollisionMatrix m;
