@@ -268,6 +268,8 @@ class Reader {
     }
     // A polygon's points in metres, checked as the physics engine takes them.
     std::vector<std::array<double, 2>> PolygonMetres(const Placed& p);
+    // The points of a polygon or polyline as Tiled writes them: a list of {"x": .., "y": ..}.
+    void ReadPoints(Placed& p, const json& list, const char* kind);
     Sprite SpriteOf(const Placed& p, const ClassEntry& def) const {
         if (p.tile) return {p.tile->image, p.tile->width, p.tile->height};
         return def.cls.sprite;
@@ -639,22 +641,10 @@ void Reader::ObjectOf(const json& o, double offsetX, double offsetY, const std::
         p.shape = kPoint;
     } else if (const json* poly = Member(o, "polygon")) {
         p.shape = kPolygon;
-        if (!poly->is_array()) Fail(p, "polygon: expected a list of points, found " + Shown(*poly));
-        for (const json& pt : *poly) {
-            if (!pt.is_object() || !Member(pt, "x") || !Member(pt, "y") || !pt["x"].is_number() ||
-                !pt["y"].is_number())
-                Fail(p, "polygon: every point needs a number 'x' and 'y'");
-            p.points.push_back({pt["x"].get<double>(), pt["y"].get<double>()});
-        }
+        ReadPoints(p, *poly, "polygon");
     } else if (const json* line = Member(o, "polyline")) {
         p.shape = kPolyline;
-        if (!line->is_array()) Fail(p, "polyline: expected a list of points, found " + Shown(*line));
-        for (const json& pt : *line) {
-            if (!pt.is_object() || !Member(pt, "x") || !Member(pt, "y") || !pt["x"].is_number() ||
-                !pt["y"].is_number())
-                Fail(p, "polyline: every point needs a number 'x' and 'y'");
-            p.points.push_back({pt["x"].get<double>(), pt["y"].get<double>()});
-        }
+        ReadPoints(p, *line, "polyline");
     } else if (Member(o, "text")) {
         p.shape = kText;
     }
@@ -791,6 +781,15 @@ json Reader::Object(const Placed& p, const char* name) {
     if (const double a = GameAngle(p.upsideDown ? p.rotation + 180 : p.rotation); a != 0)
         o["rotation"] = a;
     return o;
+}
+
+void Reader::ReadPoints(Placed& p, const json& list, const char* kind) {
+    if (!list.is_array()) Fail(p, std::string(kind) + ": expected a list of points, found " + Shown(list));
+    for (const json& pt : list) {
+        if (!pt.is_object() || !Member(pt, "x") || !Member(pt, "y") || !pt["x"].is_number() || !pt["y"].is_number())
+            Fail(p, std::string(kind) + ": every point needs a number 'x' and 'y'");
+        p.points.push_back({pt["x"].get<double>(), pt["y"].get<double>()});
+    }
 }
 
 std::vector<std::array<double, 2>> Reader::PolygonMetres(const Placed& p) {

@@ -305,30 +305,24 @@ void PhysicsScene::PoseMayHaveChanged(Collider& c) {
 // transforms (or a parent's) changed, and layers when some object's layer changed.
 void PhysicsScene::SyncBeforeStep() {
     AttachOrphans();
-    for (Rigidbody* rb : movedBodies_) {
-        rb->poseDirty_ = false;
-        const Transform& t = rb->transform();
-        const Vector3 p = Planar(t.position());
-        const float a = Angle(t);
-        if (p.x != rb->syncedPosition_.x || p.y != rb->syncedPosition_.y || a != rb->syncedAngle_) {
-            world_->SetTransform(rb->body_, p, a);
-            rb->syncedPosition_ = p;
-            rb->syncedAngle_ = a;
+    // Each moved body (or a collider's own static body) takes its transform's pose, where that
+    // pose really changed.
+    auto sync = [this](auto& moved, auto bodyOf) {
+        for (auto* o : moved) {
+            o->poseDirty_ = false;
+            const Transform& t = o->transform();
+            const Vector3 p = Planar(t.position());
+            const float a = Angle(t);
+            if (p.x != o->syncedPosition_.x || p.y != o->syncedPosition_.y || a != o->syncedAngle_) {
+                world_->SetTransform(bodyOf(*o), p, a);
+                o->syncedPosition_ = p;
+                o->syncedAngle_ = a;
+            }
         }
-    }
-    movedBodies_.clear();
-    for (Collider* c : movedColliders_) {
-        c->poseDirty_ = false;
-        const Transform& t = c->transform();
-        const Vector3 p = Planar(t.position());
-        const float a = Angle(t);
-        if (p.x != c->syncedPosition_.x || p.y != c->syncedPosition_.y || a != c->syncedAngle_) {
-            world_->SetTransform(c->staticBody_, p, a);
-            c->syncedPosition_ = p;
-            c->syncedAngle_ = a;
-        }
-    }
-    movedColliders_.clear();
+        moved.clear();
+    };
+    sync(movedBodies_, [](const Rigidbody& rb) { return rb.body_; });
+    sync(movedColliders_, [](const Collider& c) { return c.staticBody_; });
     if (GameObject::LayerChanges() != seenLayerChanges_) {
         seenLayerChanges_ = GameObject::LayerChanges();
         for (Collider* c : colliders_) {

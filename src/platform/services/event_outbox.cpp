@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <system_error>
 
 #include "platform/content/json_read.hpp"
@@ -172,10 +173,7 @@ struct EventOutbox::Impl {
             long long gone = -1;
             if (Exec("BEGIN IMMEDIATE")) {
                 gone = DropOldest(excess);
-                if (gone < 0 || !Exec("COMMIT")) {
-                    gone = -1;
-                    Exec("ROLLBACK");
-                }
+                if (!EndTransaction(gone >= 0).empty()) gone = -1;
             }
             if (gone < 0) {
                 Log::Warning("analytics outbox " + file.string() + " holds more than its bound of " +
@@ -200,6 +198,27 @@ struct EventOutbox::Impl {
         if (ok) out = sqlite3_column_int64(stmt, 0);
         sqlite3_finalize(stmt);
         return ok;
+    }
+
+    // Ends the transaction the caller began: commits when every step of it went well, otherwise
+    // (or when the commit fails) rolls it back. Empty when committed, else why not.
+    std::string EndTransaction(bool ok) {
+        if (ok && Exec("COMMIT")) return {};
+        std::string why = LastReason();
+        Exec("ROLLBACK");
+        return why;
+    }
+
+    // Runs a statement that takes one id once for each id, inside the caller's transaction;
+    // false at the first that fails. Adds the rows it changed to *changed.
+    bool ForEachId(sqlite3_stmt* stmt, std::span<const std::string> ids, long long* changed = nullptr) {
+        for (const std::string& id : ids) {
+            Reset reset{stmt};
+            sqlite3_bind_text(stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+            if (sqlite3_step(stmt) != SQLITE_DONE) return false;
+            if (changed) *changed += sqlite3_changes(db);
+        }
+        return true;
     }
 
     // Deletes the oldest n rows inside the caller's transaction; returns how many went, or -1.
@@ -277,10 +296,7 @@ std::string EventOutbox::Add(std::string_view kind, std::string_view payloadJson
             sqlite3_bind_int64(s.insert, 4, NowUnixMs());
             ok = sqlite3_step(s.insert) == SQLITE_DONE;
         }
-        if (ok) ok = s.Exec("COMMIT");
-        if (!ok) {
-            const std::string why = s.LastReason();
-            s.Exec("ROLLBACK");
+        if (const std::string why = s.EndTransaction(ok); !why.empty()) {
             Log::Error("analytics outbox " + s.file.string() + ": cannot store a \"" +
                        std::string(kind) + "\" event (" + why + "); it is lost");
             return {};
@@ -335,19 +351,9 @@ void EventOutbox::Remove(std::span<const std::string> ids) {
     {
         std::lock_guard lock(s.mutex);
         long long removed = 0;
-        bool ok = s.Exec("BEGIN IMMEDIATE");
-        for (std::size_t i = 0; ok && i < ids.size(); ++i) {
-            Reset reset{s.removeId};
-            sqlite3_bind_text(s.removeId, 1, ids[i].data(), static_cast<int>(ids[i].size()),
-                              SQLITE_STATIC);
-            ok = sqlite3_step(s.removeId) == SQLITE_DONE;
-            removed += sqlite3_changes(s.db);
-        }
-        if (ok) ok = s.Exec("COMMIT");
-        if (!ok) {
+        const bool ok = s.Exec("BEGIN IMMEDIATE") && s.ForEachId(s.removeId, ids, &removed);
+        if (const std::string why = s.EndTransaction(ok); !why.empty()) {
             // The events stay queued and are sent again later under the same ids.
-            const std::string why = s.LastReason();
-            s.Exec("ROLLBACK");
             Log::Error("analytics outbox " + s.file.string() +
                        ": cannot remove delivered events (" + why + "); they will be resent");
             return;
@@ -362,18 +368,9 @@ void EventOutbox::MarkAttempted(std::span<const std::string> ids) {
     if (ids.empty()) return;
     Impl& s = *impl_;
     std::lock_guard lock(s.mutex);
-    bool ok = s.Exec("BEGIN IMMEDIATE");
-    for (std::size_t i = 0; ok && i < ids.size(); ++i) {
-        Reset reset{s.markAttempt};
-        sqlite3_bind_text(s.markAttempt, 1, ids[i].data(), static_cast<int>(ids[i].size()),
-                          SQLITE_STATIC);
-        ok = sqlite3_step(s.markAttempt) == SQLITE_DONE;
-    }
-    if (ok) ok = s.Exec("COMMIT");
-    if (!ok) {
+    const bool ok = s.Exec("BEGIN IMMEDIATE") && s.ForEachId(s.markAttempt, ids);
+    if (const std::string why = s.EndTransaction(ok); !why.empty()) {
         // Only a counter is lost; the events themselves are untouched.
-        const std::string why = s.LastReason();
-        s.Exec("ROLLBACK");
         Log::Warning("analytics outbox " + s.file.string() + ": cannot count an upload attempt (" +
                      why + ")");
     }

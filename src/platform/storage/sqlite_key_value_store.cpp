@@ -62,6 +62,12 @@ struct OneShot {
     ~OneShot() { sqlite3_finalize(stmt); }
 };
 
+// A text column of the row a statement stands on ("" for NULL).
+std::string TextOf(const OneShot& row, int column) {
+    const auto* text = sqlite3_column_text(row.stmt, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 // What Open learned about the file.
 enum class Verdict { Ready, Damaged, Unusable };
 struct Outcome {
@@ -78,21 +84,18 @@ std::string LocalTimeStamp() {
     return text;
 }
 
-bool AnyExists(const std::string& base) {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(base, ec))) return true;
-    for (const char* suffix : kCompanionSuffixes) {
-        if (fs::exists(fs::symlink_status(base + suffix, ec))) return true;
-    }
-    return false;
-}
-
 bool AnyCompanionExists(const std::string& base) {
     std::error_code ec;
     for (const char* suffix : kCompanionSuffixes) {
         if (fs::exists(fs::symlink_status(base + suffix, ec))) return true;
     }
     return false;
+}
+
+// The file itself or any of its companions.
+bool AnyExists(const std::string& base) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(base, ec)) || AnyCompanionExists(base);
 }
 
 }  // namespace
@@ -128,6 +131,12 @@ struct SqliteKeyValueStore::State {
 
     // Runs SQL that returns no rows worth reading.
     int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    // Runs SQL that answers with a row, left in `row` to read: SQLITE_ROW when it did.
+    int FirstRow(const char* sql, OneShot& row) {
+        int rc = sqlite3_prepare_v2(db, sql, -1, &row.stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(row.stmt);
+        return rc;
+    }
 
     Outcome Fail(int code, std::string_view what) {
         Outcome out{IsDamage(code) ? Verdict::Damaged : Verdict::Unusable,
@@ -184,11 +193,10 @@ struct SqliteKeyValueStore::State {
     // The first read also rolls back a transaction left unfinished by a killed process.
     Outcome CheckIntegrity() {
         OneShot check;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.stmt, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
-        if (rc != SQLITE_ROW) return Fail(rc, "cannot read the file");
-        const auto* first = sqlite3_column_text(check.stmt, 0);
-        std::string verdict = first ? reinterpret_cast<const char*>(first) : "";
+        if (int rc = FirstRow("PRAGMA integrity_check(1)", check); rc != SQLITE_ROW) {
+            return Fail(rc, "cannot read the file");
+        }
+        std::string verdict = TextOf(check, 0);
         if (verdict != "ok") {
             std::replace(verdict.begin(), verdict.end(), '\n', ' ');
             return Damaged("the integrity check failed: " + verdict);
@@ -200,9 +208,7 @@ struct SqliteKeyValueStore::State {
         for (auto [sql, out] : {std::pair{"PRAGMA application_id", &header.applicationId},
                                 std::pair{"PRAGMA user_version", &header.formatVersion}}) {
             OneShot pragma;
-            int rc = sqlite3_prepare_v2(db, sql, -1, &pragma.stmt, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_step(pragma.stmt);
-            if (rc != SQLITE_ROW) return Fail(rc, "cannot read the file header");
+            if (int rc = FirstRow(sql, pragma); rc != SQLITE_ROW) return Fail(rc, "cannot read the file header");
             *out = sqlite3_column_int(pragma.stmt, 0);
         }
         OneShot schema;
@@ -251,11 +257,10 @@ struct SqliteKeyValueStore::State {
     Outcome UseRollbackJournal() {
         {
             OneShot mode;
-            int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &mode.stmt, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
-            if (rc != SQLITE_ROW) return Fail(rc, "cannot set the journal mode");
-            const auto* name = sqlite3_column_text(mode.stmt, 0);
-            if (!name || std::string_view(reinterpret_cast<const char*>(name)) != "delete") {
+            if (int rc = FirstRow("PRAGMA journal_mode=DELETE", mode); rc != SQLITE_ROW) {
+                return Fail(rc, "cannot set the journal mode");
+            }
+            if (TextOf(mode, 0) != "delete") {
                 return {Verdict::Unusable, "the file cannot use a rollback journal"};
             }
         }
