@@ -4,10 +4,10 @@
 // Tiled's format (platform/content/tiled_map) finds an object's class here and hands the object
 // to its builder as a MapObject.
 //
-//   [[maybe_unused]] const bool kSpawn = tiled_map::RegisterMapClass({
-//       .order = 110, .name = "Spawn", .shapes = tiled_map::kPoint | tiled_map::kTile,
-//       .missing = "place a Spawn where the body starts",
-//       .build = [](const tiled_map::MapObject& o) { ... o.Add(o.LevelObject("Spawn")); }});
+//   [[maybe_unused]] const bool kLamp = tiled_map::RegisterMapClass({
+//       .order = 110, .name = "Lamp", .shapes = tiled_map::kPoint | tiled_map::kTile,
+//       .missing = "place a Lamp where the light stands",
+//       .build = [](const tiled_map::MapObject& o) { ... o.Add(o.LevelObject("Lamp")); }});
 #include <array>
 #include <cstdint>
 #include <functional>

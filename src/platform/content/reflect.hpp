@@ -3,9 +3,9 @@
 // declares, next to its class, the fields designers set in content and the public operations
 // that content-bound events and UI controls may call:
 //
-//   SF_REGISTER(PlayerBounceManager) {
-//       t.Field("normalBounceForce", &PlayerBounceManager::normalBounceForce);
-//       t.Operation<&PlayerBounceManager::RotateLeft>("RotateLeft");
+//   SF_REGISTER(AudioSource) {
+//       t.Field("volume", &AudioSource::contentVolume);
+//       t.Operation<&AudioSource::Play>("Play");
 //   }
 //
 // Field reading goes through ContentNode, an opaque view of one content value, so game code

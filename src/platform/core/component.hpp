@@ -38,7 +38,7 @@ public:
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
-    // The registered type name ("PlayerBounceManager"), empty for unregistered types.
+    // The registered type name ("AudioSource"), empty for unregistered types.
     const std::string& TypeName() const;
 
     // Lifecycle hooks, in the order the runtime calls them.

@@ -1,8 +1,8 @@
 #pragma once
 // Layers: every level object is on one of kLayerCount layers, and the project names them
-// (project.json's "layers"). Content and code speak of a layer by its name (a scene's
-// "layer": "Ground", Layers::NameToLayer("Player")), so reordering the project's layers changes
-// nothing; the only numbers a layer has in code are these.
+// (project.json's "layers"). Content and code speak of a layer by its name (an object's
+// "layer": "UI" in a scene, Layers::NameToLayer("UI") in code), so reordering the project's
+// layers changes nothing; the only numbers a layer has in code are these.
 #include <cstdint>
 
 namespace sf {
