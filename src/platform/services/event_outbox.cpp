@@ -9,6 +9,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/services/services.hpp"
+#include "platform/storage/sqlite_reason.hpp"
 
 namespace sf {
 namespace {
@@ -29,13 +30,6 @@ constexpr const char* kCreateTable =
     "payload TEXT NOT NULL, "
     "created_ms INTEGER NOT NULL, "
     "attempts INTEGER NOT NULL DEFAULT 0)";
-
-std::string Reason(sqlite3* db, int code) {
-    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    const int sys = db ? sqlite3_system_errno(db) : 0;
-    if (sys != 0) reason += " (" + std::generic_category().message(sys) + ")";
-    return reason;
-}
 
 std::int64_t NowUnixMs() {
     using namespace std::chrono;
@@ -85,7 +79,7 @@ struct EventOutbox::Impl {
     bool Exec(const char* sql) {
         return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    std::string LastReason() const { return Reason(db, sqlite3_errcode(db)); }
+    std::string LastReason() const { return SqliteReason(db, sqlite3_errcode(db)); }
 
     // The closing message of a run of drops, when it dropped more than its first warning said.
     std::string EndDropRun() {
@@ -104,7 +98,7 @@ struct EventOutbox::Impl {
 
     std::string Connect() {
         const int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return "cannot open it (" + Reason(db, rc) + ")";
+        if (rc != SQLITE_OK) return "cannot open it (" + SqliteReason(db, rc) + ")";
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         return {};

@@ -36,13 +36,7 @@ void MemoryKeyValueStore::Remove(std::string_view key) {
 }
 
 bool MemoryKeyValueStore::GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const {
-    auto it = bytes_.find(key);
-    if (it == bytes_.end()) {
-        out.clear();
-        return false;
-    }
-    out.assign(it->second.begin(), it->second.end());
-    return true;
+    return CopyHeldBytes(bytes_, key, out);
 }
 
 bool MemoryKeyValueStore::SetBytes(std::string_view key, std::span<const std::uint8_t> bytes) {
@@ -50,6 +44,16 @@ bool MemoryKeyValueStore::SetBytes(std::string_view key, std::span<const std::ui
     auto it = bytes_.find(key);
     if (it == bytes_.end()) it = bytes_.emplace(std::string(key), std::vector<std::uint8_t>{}).first;
     it->second.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool CopyHeldBytes(const HeldBytes& held, std::string_view key, std::vector<std::uint8_t>& out) {
+    auto it = held.find(key);
+    if (it == held.end()) {
+        out.clear();
+        return false;
+    }
+    out.assign(it->second.begin(), it->second.end());
     return true;
 }
 

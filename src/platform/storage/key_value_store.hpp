@@ -17,6 +17,9 @@
 
 namespace sf {
 
+// Byte strings by key as a store holds them in memory.
+using HeldBytes = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+
 // Integers by string key, and byte strings by string key beside them (a key may hold one of each;
 // they do not replace each other). Every write is durable before Set or SetBytes returns.
 class KeyValueStore {
@@ -68,7 +71,7 @@ public:
 
 private:
     std::map<std::string, std::int32_t, std::less<>> values_;
-    std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes_;
+    HeldBytes bytes_;
 };
 
 // SQLite store in one file. Reads come from a copy held in memory (loaded when the file is
@@ -133,5 +136,8 @@ std::filesystem::path DefaultDataFolder();
 // Whether a byte string of size bytes may be stored under key (at most KeyValueStore::kMaxBytes);
 // a refusal is logged, naming the key.
 bool BytesFit(std::string_view key, std::size_t size);
+
+// What held keeps under key, copied into out; false, with out emptied, when it keeps nothing.
+bool CopyHeldBytes(const HeldBytes& held, std::string_view key, std::vector<std::uint8_t>& out);
 
 }  // namespace sf

@@ -10,6 +10,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/storage/key_value_store.hpp"
+#include "platform/storage/sqlite_reason.hpp"
 
 namespace sf {
 namespace {
@@ -47,13 +48,10 @@ bool IsDamage(int code) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// SQLite's message for the last failure on db, with the system's reason when there is one.
+// SQLite's message for the last failure on db, said plainly for a file moved while in use.
 std::string Reason(sqlite3* db, int code) {
     if (code == SQLITE_READONLY_DBMOVED) return "the file was moved or deleted while in use";
-    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    const int sys = db ? sqlite3_system_errno(db) : 0;
-    if (sys != 0) reason += " (" + std::generic_category().message(sys) + ")";
-    return reason;
+    return SqliteReason(db, code);
 }
 
 // Finalizes on scope exit; for statements used once while opening.
@@ -103,7 +101,7 @@ bool AnyExists(const std::string& base) {
 struct SqliteKeyValueStore::State {
     fs::path file;
     std::map<std::string, std::int32_t, std::less<>> values;
-    std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes;
+    HeldBytes bytes;
     // Keys whose latest change did not reach the file; written with the next change.
     std::set<std::string, std::less<>> unsaved;
     bool failing = false;
@@ -565,13 +563,7 @@ void SqliteKeyValueStore::Remove(std::string_view key) {
 }
 
 bool SqliteKeyValueStore::GetBytes(std::string_view key, std::vector<std::uint8_t>& out) const {
-    auto it = state_->bytes.find(key);
-    if (it == state_->bytes.end()) {
-        out.clear();
-        return false;
-    }
-    out.assign(it->second.begin(), it->second.end());
-    return true;
+    return CopyHeldBytes(state_->bytes, key, out);
 }
 
 bool SqliteKeyValueStore::SetBytes(std::string_view key, std::span<const std::uint8_t> value) {
