@@ -78,10 +78,12 @@ def one_round(build, source, pattern):
                 cmd = ["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24"] + cmd
             print("   ", program, file=sys.stderr, flush=True)
             subprocess.run(cmd, cwd=source, stdout=subprocess.DEVNULL)
-            if not os.path.exists(result):
+            # A program none of whose benchmarks the filter names leaves an empty file.
+            try:
+                with open(result) as f:
+                    benchmarks = json.load(f).get("benchmarks", [])
+            except (OSError, ValueError):
                 continue
-            with open(result) as f:
-                benchmarks = json.load(f).get("benchmarks", [])
             for b in benchmarks:
                 if b.get("error_occurred") or b.get("run_type", "iteration") != "iteration":
                     continue
