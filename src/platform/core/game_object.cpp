@@ -49,23 +49,42 @@ void Transform::TellWatchers() {
         if (child->watchedBelow_ != 0) child->TellWatchers();
 }
 
+// The parent's world pose applied to the local one, worked out once until a pose above or here
+// changes.
+void Transform::WorkOutWorldPose() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        parent_->KnowWorldPose();
+        const Vector3 p = parent_->worldScale_;
+        worldScale_ = {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+    }
+    worldKnown_ = true;
+}
+
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    KnowWorldPose();
+    return worldPosition_;
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    KnowWorldPose();
+    return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    Vector3 p = parent_->lossyScale();
-    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+    KnowWorldPose();
+    return worldScale_;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 s = lossyScale();
-    return position() + rotation() * Vector3{local.x * s.x, local.y * s.y, local.z * s.z};
+    KnowWorldPose();
+    const Vector3 s = worldScale_;
+    return worldPosition_ + worldRotation_ * Vector3{local.x * s.x, local.y * s.y, local.z * s.z};
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
@@ -123,6 +142,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
         parent_->CountWatchers(-watched);
     }
     parent_ = newParent;
+    ForgetWorldPose();  // worked out under the old parent
     if (parent_) {
         parent_->children_.push_back(this);
         parent_->CountWatchers(watched);

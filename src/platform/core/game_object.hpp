@@ -80,14 +80,26 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    // Tells the watchers of this transform and of every transform below it; free where nothing
-    // below is watched.
+    // Forgets the world pose of this transform and of every transform below it, and tells their
+    // watchers; telling is free where nothing below is watched.
     void PoseChanged() {
+        ForgetWorldPose();
         if (watchedBelow_ != 0) TellWatchers();
     }
     void TellWatchers();
     // Adds delta to the watcher count of this transform and every parent.
     void CountWatchers(int delta);
+    // The world pose, worked out from the parent's when it was forgotten. A forgotten pose has
+    // only forgotten poses below it, so forgetting stops where it finds one.
+    void ForgetWorldPose() {
+        if (!worldKnown_) return;
+        worldKnown_ = false;
+        for (Transform* child : children_) child->ForgetWorldPose();
+    }
+    void KnowWorldPose() const {
+        if (!worldKnown_) WorkOutWorldPose();
+    }
+    void WorkOutWorldPose() const;
     PoseWatcher* watchers_ = nullptr;
     int watchedBelow_ = 0;  // watchers of this transform and of all below it
     Vector3 localPosition_{};
@@ -95,6 +107,10 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable bool worldKnown_ = false;
+    mutable Vector3 worldPosition_{};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
 };
 
 class GameObject final : public Object {

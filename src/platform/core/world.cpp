@@ -232,6 +232,7 @@ void World::Destroy(GameObject* obj) {
         sib.erase(std::remove(sib.begin(), sib.end(), &obj->transform()), sib.end());
         p->CountWatchers(-obj->transform().watchedBelow_);
         obj->transform().parent_ = nullptr;
+        obj->transform().ForgetWorldPose();
     }
 }
 

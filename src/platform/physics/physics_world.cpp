@@ -236,15 +236,23 @@ public:
     }
 };
 
-class WakeQuery : public b2QueryCallback {
-public:
-    const b2Body* self = nullptr;
-    bool ReportFixture(b2Fixture* f) override {
-        b2Body* b = f->GetBody();
-        if (b != self && b->GetType() != b2_staticBody) b->SetAwake(true);
-        return true;
-    }
+// The broad-phase boxes of a fixture, as the engine's own queries test them (the engine keeps
+// them on the fixture, out of the public interface).
+struct FixtureProxies : b2Fixture {
+    static const b2FixtureProxy* Of(const b2Fixture& f) { return f.*(&FixtureProxies::m_proxies); }
+    static int Count(const b2Fixture& f) { return f.*(&FixtureProxies::m_proxyCount); }
 };
+
+// Whether any broad-phase box of `b`'s fixtures overlaps `box`: what a query of the broad phase
+// over `box` would report of it.
+bool BroadPhaseOverlaps(const b2BroadPhase& broadPhase, const b2Body& b, const b2AABB& box) {
+    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+        const b2FixtureProxy* proxies = FixtureProxies::Of(*f);
+        for (int i = 0, n = FixtureProxies::Count(*f); i < n; ++i)
+            if (b2TestOverlap(broadPhase.GetFatAABB(proxies[i].proxyId), box)) return true;
+    }
+    return false;
+}
 
 // Reports the shapes on the masked layers that Hits accepts, each once per query.
 class ShapeQuery : public b2QueryCallback {
@@ -528,6 +536,10 @@ struct PhysicsWorld::Impl {
 
     std::unordered_map<BodyId, BodyRec> bodies;
     std::unordered_map<ShapeId, ShapeRec> shapes;
+    // The bodies that are not static, made again from `bodies` after a body is made, removed
+    // or changes type: the only ones a moved static body can wake.
+    std::vector<b2Body*> moving;
+    bool movingStale = false;
     BodyId nextBody = 1;
     ShapeId nextShape = 1;
     std::uint64_t nextSeq = 1;
@@ -562,6 +574,7 @@ struct PhysicsWorld::Impl {
         world.SetContactListener(&recorder);
         bodies.reserve(256);
         shapes.reserve(512);
+        moving.reserve(256);
         for (auto* v : {&touching, &current, &next, &begun, &staged, &pending}) v->reserve(256);
         events.reserve(256);
         ReserveEngineBuffers();
@@ -635,10 +648,20 @@ struct PhysicsWorld::Impl {
             if (e->other->GetType() != b2_staticBody) e->other->SetAwake(true);
         }
         if (!b->IsEnabled()) return;
-        WakeQuery q;
-        q.self = b;
+        // Every body that is not static and whose broad-phase box overlaps a fixture's box is
+        // woken: what a query of the broad phase would find, looking only at the few bodies that
+        // can wake instead of walking the tree of every shape.
+        if (movingStale) {
+            moving.clear();
+            for (auto& [id, rec] : bodies)
+                if (rec.body->GetType() != b2_staticBody) moving.push_back(rec.body);
+            movingStale = false;
+        }
+        const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            world.QueryAABB(&q, f->GetAABB(0));
+            const b2AABB& box = f->GetAABB(0);
+            for (b2Body* other : moving)
+                if (BroadPhaseOverlaps(broadPhase, *other, box)) other->SetAwake(true);
         }
     }
 
@@ -832,6 +855,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     bd.userData.pointer = reinterpret_cast<std::uintptr_t>(&rec);
     rec.body = m.world.CreateBody(&bd);
     m.ApplyMass(rec);
+    if (def.type != BodyType::Static) m.movingStale = true;
     return id;
 }
 
@@ -845,6 +869,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
         const ShapeRec* s = ShapeOf(f);
         if (s->fixtures[0] == f) m.deadShapes.push_back(s->id);
     }
+    if (rec->body->GetType() != b2_staticBody) m.movingStale = true;
     m.world.DestroyBody(rec->body);
     for (ShapeId s : m.deadShapes) m.shapes.erase(s);
     m.bodies.erase(id);
@@ -1068,6 +1093,7 @@ void PhysicsWorld::SetBodyType(BodyId id, BodyType type) {
     // The engine drops the body's contacts here; the pairs that still qualify are found again
     // before the next step, so they carry on as Stay.
     b->SetType(ToB2(type));
+    m.movingStale = true;
     if (type == BodyType::Kinematic) {
         b->SetLinearVelocity(b2Vec2_zero);
         b->SetAngularVelocity(0);

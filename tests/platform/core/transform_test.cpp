@@ -69,6 +69,65 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseWhenAsked) {
     ExpectNear(other->transform().position(), parent->transform().TransformPoint({1, 2, 0}));
 }
 
+// World poses are remembered between reads. After any change above or at an object, what it
+// reads must be exactly what a chain of the same local poses never read before works out.
+TEST_F(TransformTest, AWorldPoseReadBeforeAChangeAboveItIsWorkedOutAgainExactly) {
+    struct Chain {
+        Transform *top, *middle, *bottom, *other;
+    };
+    auto make = [&] {
+        Chain c{&rt.world().CreateObject("top")->transform(), &rt.world().CreateObject("middle")->transform(),
+                &rt.world().CreateObject("bottom")->transform(), &rt.world().CreateObject("other")->transform()};
+        c.top->SetPosition({3, -1, 0});
+        c.top->SetRotation(Quaternion::AngleAxis(30, {0, 0, 1}));
+        c.middle->SetParent(c.top, false);
+        c.middle->SetLocalPosition({1.5f, 2, 0});
+        c.middle->SetLocalScale({2, 0.5f, 1});
+        c.bottom->SetParent(c.middle, false);
+        c.bottom->SetLocalPosition({0.25f, -3, 1});
+        c.bottom->SetLocalRotation(Quaternion::AngleAxis(-70, {0, 0, 1}));
+        c.other->SetPosition({-4, 7, 0});
+        c.other->SetRotation(Quaternion::AngleAxis(110, {0, 0, 1}));
+        return c;
+    };
+    struct Change {
+        const char* what;
+        void (*apply)(Chain&);
+    };
+    const Change changes[] = {
+        {"the top moves", [](Chain& c) { c.top->SetPosition({-2, 5, 0}); }},
+        {"the top turns about a pivot", [](Chain& c) { c.top->RotateAround({1, 1, 0}, {0, 0, 1}, 40); }},
+        {"the middle scales", [](Chain& c) { c.middle->SetLocalScale({0.3f, 3, 1}); }},
+        {"the middle turns about its own axis", [](Chain& c) { c.middle->RotateLocal({0, 0, 1}, 15); }},
+        {"the middle moves to another parent keeping its pose", [](Chain& c) { c.middle->SetParent(c.other, true); }},
+        {"the middle moves to another parent keeping its local pose", [](Chain& c) { c.middle->SetParent(c.other, false); }},
+        {"the middle leaves its parent", [](Chain& c) { c.middle->SetParent(nullptr, false); }},
+        {"the bottom itself moves", [](Chain& c) { c.bottom->SetPosition({9, 9, 0}); }},
+        {"the new parent moves after the move", [](Chain& c) {
+             c.middle->SetParent(c.other, false);
+             (void)c.middle->position();
+             c.other->SetPosition({1, 1, 0});
+         }},
+    };
+    for (const Change& change : changes) {
+        Chain read = make();
+        (void)read.bottom->position();  // remembered, with everything above it
+        (void)read.middle->rotation();
+        (void)read.other->position();
+        change.apply(read);
+        Chain fresh = make();
+        change.apply(fresh);
+        for (auto [a, b] : {std::pair{read.bottom, fresh.bottom}, std::pair{read.middle, fresh.middle}}) {
+            const Vector3 p = a->position(), q = b->position();
+            const Quaternion r = a->rotation(), s = b->rotation();
+            const Vector3 k = a->lossyScale(), l = b->lossyScale();
+            EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << change.what;
+            EXPECT_TRUE(r.x == s.x && r.y == s.y && r.z == s.z && r.w == s.w) << change.what;
+            EXPECT_TRUE(k.x == l.x && k.y == l.y && k.z == l.z) << change.what;
+        }
+    }
+}
+
 TEST_F(TransformTest, AnObjectCannotBecomeAChildOfItsDescendant) {
     GameObject* a = rt.world().CreateObject("a");
     GameObject* b = rt.world().CreateObject("b");

@@ -237,6 +237,32 @@ TEST_F(PhysicsTest, AStaticTriggerTeleportedOntoASleepingBodyIsSensedAtTheNextSt
     EXPECT_TRUE(kindsFor(Step(), coin).empty());
 }
 
+// A teleported static shape wakes the bodies it lands on, also those that became able to move
+// after an earlier teleport had been looked at: made later, or turned from static to dynamic.
+TEST_F(PhysicsTest, ATeleportedTriggerWakesABodyMadeOrTurnedDynamicAfterAnEarlierTeleport) {
+    Ground();
+    BodyId coinBody = Body(BodyType::Static, {6, 6});
+    ShapeId coin = Box(coinBody, 0.5f, 0.5f, /*trigger=*/true);
+    world.SetTransform(coinBody, {7, 6}, 0);  // looked at while nothing could wake
+    Step();
+    BodyId made = Body(BodyType::Dynamic, {0, 1.01f});
+    ShapeId madeShape = Box(made, 1, 1);
+    BodyId turned = Body(BodyType::Static, {-6, 1.01f});
+    ShapeId turnedShape = Box(turned, 1, 1);
+    world.SetBodyType(turned, BodyType::Dynamic);
+    StepMany(90);
+    for (auto [body, shape] : {std::pair{made, madeShape}, std::pair{turned, turnedShape}}) {
+        SCOPED_TRACE(body == made ? "made later" : "turned dynamic");
+        ASSERT_FALSE(world.IsAwake(body));
+        world.SetTransform(coinBody, world.Position(body), 0);
+        bool sensed = false;
+        for (const auto& e : Step()) sensed |= About(e, coin, shape) && e.kind == K::TriggerEnter;
+        EXPECT_TRUE(sensed);
+        world.SetTransform(coinBody, {6, 6}, 0);
+        StepMany(60);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every shape kind dropped on the ground comes to rest with its lowest point on the ground's
 // top (y = 0.5), give or take the engine's contact skin.
