@@ -69,6 +69,9 @@ std::unique_ptr<GameServices> SetUpServices(const std::filesystem::path& saveDir
     } else {
         AudioSystem::SetDeviceOptions(AudioDeviceOptions{});
     }
+    // The output opens on a thread of its own while the store, the content and the first scenes
+    // load; the first sound source of the level takes it.
+    AudioDevice::OpenAhead(AudioSystem::DeviceOptions());
 
     auto impl = std::make_unique<GameServices::Impl>();
     const ServiceSettings settings = ServiceSettings::Load(saveDir);

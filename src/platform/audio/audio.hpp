@@ -42,6 +42,8 @@ struct AudioDeviceOptions {
     // when all of a clip's voices are busy the oldest of them is taken over.
     int oneShotVoices = 6;
 
+    bool operator==(const AudioDeviceOptions&) const = default;
+
     static AudioDeviceOptions Null() { return {Backend::Null, {}}; }
     static AudioDeviceOptions WaveFile(std::filesystem::path path) {
         return {Backend::WaveFile, std::move(path)};
@@ -58,6 +60,11 @@ class AudioDevice {
     // sf::Log::Warning("no audio device: ...; the game runs silent") and every call still works.
     // Never returns null.
     static std::unique_ptr<AudioDevice> Open(const AudioDeviceOptions& options = {});
+    // Starts opening a device with these options on a thread of its own and returns at once, so
+    // start-up goes on while the output opens. The next Open takes it, waiting for it if it is
+    // not open yet; an Open with other options closes it and opens its own. The environment
+    // OpenAL Soft reads is set here and put back by that Open, both on the calling thread.
+    static void OpenAhead(const AudioDeviceOptions& options);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/core/text.hpp"
 #include <system_error>
@@ -277,17 +278,17 @@ namespace {
 
 enum class ProcessDriver : std::uint8_t { Unset, System, Null, Wave };
 
+struct AheadOpen;
+
 struct ProcessAudio {
     std::mutex mutex;
     ProcessDriver driver = ProcessDriver::Unset;
     fs::path folder;
     fs::path link;
     LibraryLog libraryLog;
+    std::unique_ptr<AheadOpen> ahead;  // a device opening on a thread of its own, until taken
 
-    ~ProcessAudio() {
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
-    }
+    ~ProcessAudio();
 };
 
 ProcessAudio& Process() {
@@ -399,35 +400,40 @@ bool AimWaveWriter(const ProcessAudio& process, const fs::path& target, std::str
     return true;
 }
 
-// Opens OpenAL on core. Returns an empty string on success, else why the game runs silent.
-std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
-    ProcessAudio& process = Process();
-    std::lock_guard lock(process.mutex);
-    const ProcessDriver wanted = Wanted(options.backend);
-
-    fs::path waveTarget = "/dev/null";
-    if (options.backend == AudioDeviceOptions::Backend::WaveFile) {
-        if (options.waveFile.empty()) return "no wave file was named for the wave writer";
-        std::error_code ec;
-        waveTarget = fs::absolute(options.waveFile, ec);
-        if (ec) return "cannot resolve the wave file path " + options.waveFile.string();
-        std::ofstream probe(waveTarget, std::ios::binary | std::ios::trunc);
-        if (!probe) return "cannot write the wave file '" + waveTarget.string() + "'";
-    }
-
+// An open in three steps. The engine reads its configuration from the environment at its first
+// call, so the variables are set before it (Prepare) and put back after it (Finish) on the
+// thread that asked for the device, never beside another thread's getenv; the engine's own work
+// (Start) may run on a thread of its own meanwhile.
+struct OutputPlan {
     std::optional<ScopedEnv> drivers;
     std::optional<ScopedEnv> config;
     fs::path configFile;
+    fs::path waveTarget = "/dev/null";
+};
+
+// Checks the wave file, chooses the process's driver and, at its first open, sets the
+// environment for it. Returns an empty string, else why the game runs silent. The caller holds
+// the process's mutex.
+std::string PrepareOutput(ProcessAudio& process, OutputPlan& plan, const AudioDeviceOptions& options) {
+    const ProcessDriver wanted = Wanted(options.backend);
+    if (options.backend == AudioDeviceOptions::Backend::WaveFile) {
+        if (options.waveFile.empty()) return "no wave file was named for the wave writer";
+        std::error_code ec;
+        plan.waveTarget = fs::absolute(options.waveFile, ec);
+        if (ec) return "cannot resolve the wave file path " + options.waveFile.string();
+        std::ofstream probe(plan.waveTarget, std::ios::binary | std::ios::trunc);
+        if (!probe) return "cannot write the wave file '" + plan.waveTarget.string() + "'";
+    }
     if (process.driver == ProcessDriver::Unset) {
         process.libraryLog.BeforeFirstCall();
         if (wanted == ProcessDriver::Null) {
-            drivers.emplace("ALSOFT_DRIVERS", "null");
+            plan.drivers.emplace("ALSOFT_DRIVERS", "null");
         } else if (wanted == ProcessDriver::Wave) {
             std::string reason;
-            configFile = PrepareWaveWriter(process, reason);
-            if (configFile.empty()) return reason;
-            drivers.emplace("ALSOFT_DRIVERS", "wave");
-            config.emplace("ALSOFT_CONF", configFile.string());
+            plan.configFile = PrepareWaveWriter(process, reason);
+            if (plan.configFile.empty()) return reason;
+            plan.drivers.emplace("ALSOFT_DRIVERS", "wave");
+            plan.config.emplace("ALSOFT_CONF", plan.configFile.string());
         }
         process.driver = wanted;
     } else {
@@ -439,17 +445,19 @@ std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
                    " cannot open (OpenAL Soft picks its driver once per process)";
         }
     }
+    return {};
+}
+
+// Opens OpenAL on core: the device, its context and the context's first settings. Touches no
+// environment variable. Returns an empty string, else why the game runs silent. The caller
+// holds the process's mutex.
+std::string StartOutput(ProcessAudio& process, DeviceCore& core, const OutputPlan& plan,
+                        const AudioDeviceOptions& options) {
     if (process.driver == ProcessDriver::Wave) {
         std::string reason;
-        if (!AimWaveWriter(process, waveTarget, reason)) return reason;
+        if (!AimWaveWriter(process, plan.waveTarget, reason)) return reason;
     }
-
     core.device = alcOpenDevice(nullptr);
-    process.libraryLog.AfterFirstCall();
-    if (!configFile.empty()) {
-        std::error_code ec;
-        fs::remove(configFile, ec);  // read once, at the first open
-    }
     if (core.device == nullptr) {
         if (process.driver == ProcessDriver::System) return "OpenAL found no sound output";
         return std::string("OpenAL could not open ") + DriverName(process.driver);
@@ -474,6 +482,80 @@ std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
     return {};
 }
 
+// Puts the environment back once the engine has read it. The caller holds the process's mutex.
+void FinishOutput(ProcessAudio& process, OutputPlan& plan) {
+    process.libraryLog.AfterFirstCall();
+    if (!plan.configFile.empty()) {
+        std::error_code ec;
+        fs::remove(plan.configFile, ec);  // read once, at the first open
+    }
+    plan.config.reset();
+    plan.drivers.reset();
+}
+
+// A device opening on a thread of its own: the environment was set on the thread that asked, the
+// engine's work runs on `thread`.
+struct AheadOpen {
+    AudioDeviceOptions options;
+    std::shared_ptr<DeviceCore> core = std::make_shared<DeviceCore>();
+    OutputPlan plan;
+    std::string reason;  // why it runs silent, once `thread` has ended
+    std::thread thread;
+};
+
+ProcessAudio::~ProcessAudio() {
+    if (ahead) {  // never taken: the process ends before its first sound
+        if (ahead->thread.joinable()) ahead->thread.join();
+        ahead->core->Close();
+    }
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
+}
+
+void OpenAhead(const AudioDeviceOptions& options) {
+    if (AudioTurnedOff()) return;
+    ProcessAudio& process = Process();
+    std::lock_guard lock(process.mutex);
+    if (process.ahead) return;
+    auto ahead = std::make_unique<AheadOpen>();
+    ahead->options = options;
+    ahead->reason = PrepareOutput(process, ahead->plan, options);
+    if (ahead->reason.empty()) {
+        AheadOpen* a = ahead.get();
+        a->thread = std::thread([a, &process] {
+            std::lock_guard started(process.mutex);
+            a->reason = StartOutput(process, *a->core, a->plan, a->options);
+        });
+    }
+    process.ahead = std::move(ahead);
+}
+
+// The device opened ahead, once it is open and the environment is back; null if there is none.
+std::unique_ptr<AheadOpen> TakeAhead() {
+    ProcessAudio& process = Process();
+    std::unique_ptr<AheadOpen> ahead;
+    {
+        std::lock_guard lock(process.mutex);
+        ahead = std::move(process.ahead);
+    }
+    if (!ahead) return nullptr;
+    if (ahead->thread.joinable()) ahead->thread.join();
+    std::lock_guard lock(process.mutex);
+    FinishOutput(process, ahead->plan);
+    return ahead;
+}
+
+// Opens OpenAL on core. Returns an empty string on success, else why the game runs silent.
+std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
+    ProcessAudio& process = Process();
+    std::lock_guard lock(process.mutex);
+    OutputPlan plan;
+    std::string reason = PrepareOutput(process, plan, options);
+    if (reason.empty()) reason = StartOutput(process, core, plan, options);
+    FinishOutput(process, plan);
+    return reason;
+}
+
 }  // namespace
 }  // namespace audio_detail
 
@@ -485,10 +567,23 @@ AudioDevice::~AudioDevice() {
     core_->Close();
 }
 
+void AudioDevice::OpenAhead(const AudioDeviceOptions& options) { audio_detail::OpenAhead(options); }
+
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options) {
-    auto core = std::make_shared<audio_detail::DeviceCore>();
-    std::string reason = audio_detail::AudioTurnedOff() ? "SF_AUDIO is off"
-                                                        : audio_detail::OpenOutput(*core, options);
+    std::shared_ptr<audio_detail::DeviceCore> core;
+    std::string reason;
+    if (auto ahead = audio_detail::TakeAhead()) {
+        if (ahead->options == options) {
+            core = std::move(ahead->core);
+            reason = std::move(ahead->reason);
+        } else {
+            ahead->core->Close();  // asked for with other options: this open makes its own
+        }
+    }
+    if (!core) {
+        core = std::make_shared<audio_detail::DeviceCore>();
+        reason = audio_detail::AudioTurnedOff() ? "SF_AUDIO is off" : audio_detail::OpenOutput(*core, options);
+    }
     if (!reason.empty()) {
         Log::Warning("no audio device: " + reason + "; the game runs silent");
     } else {

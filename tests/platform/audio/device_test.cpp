@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "audio_test_util.hpp"
 #include "platform/audio/audio.hpp"
@@ -113,6 +116,41 @@ TEST(DeviceOutput, AClipWithAllItsVoicesBusyTakesOverItsOwnOldestOnly) {
     EXPECT_EQ(device->VoicesPlaying(), 1);
     source.PlayOneShot(*b);
     EXPECT_EQ(device->VoicesPlaying(), 2);
+}
+
+// A device opened ahead is the one the next Open with the same options gives, playing into its
+// own output; asked for with other options, Open closes it and opens what was asked. Either way
+// the environment OpenAL Soft reads is as it was before.
+TEST(DeviceOutput, ADeviceOpenedAheadIsTheOneOpenGivesAndTheEnvironmentIsPutBack) {
+    test::TempDir dir;
+    test::WriteTone(dir / "tone.wav", {0.2, 1, 44100, 440, 0.5});
+    auto env = [](const char* name) {
+        const char* v = getenv(name);
+        return v ? std::string(v) : std::string("(unset)");
+    };
+    const std::string drivers = env("ALSOFT_DRIVERS"), conf = env("ALSOFT_CONF"), level = env("ALSOFT_LOGLEVEL");
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "the same options" : "other options");
+        const auto ahead = dir / "ahead.wav", asked = dir / (same ? "ahead.wav" : "asked.wav");
+        std::filesystem::remove(ahead);
+        AudioDevice::OpenAhead(AudioDeviceOptions::WaveFile(ahead));
+        {
+            auto device = AudioDevice::Open(AudioDeviceOptions::WaveFile(asked));
+            ASSERT_FALSE(device->IsSilent());
+            EXPECT_EQ(env("ALSOFT_DRIVERS"), drivers);
+            EXPECT_EQ(env("ALSOFT_CONF"), conf);
+            EXPECT_EQ(env("ALSOFT_LOGLEVEL"), level);
+            auto clip = AudioClip::Load(*device, dir / "tone.wav", nullptr);
+            ASSERT_NE(clip, nullptr);
+            SoundSource source(*device);
+            source.SetClip(clip);
+            source.Play();
+            EXPECT_TRUE(test::WaitFor([&] { return !source.IsPlaying(); }));
+        }
+        auto samples = test::ReadSamples(asked);
+        ASSERT_TRUE(samples.has_value());
+        EXPECT_GT(samples->Peak(), 0.2f) << "the tone reached the output that was asked for";
+    }
 }
 
 TEST(DeviceOutput, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
