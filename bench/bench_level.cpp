@@ -15,9 +15,13 @@
 //   physics shapes once it has started), headless and not drawn, replayed from its recorded
 //   route from a second after the first tap to the finish, against its floor: the time spent
 //   inside Box2D's own b2World::Step during the same frames of the same process (both physics
-//   worlds time their engine call). ratio = the frames' whole time / the time inside the engine
-//   step. allocs_per_frame counts the heap allocations of the whole process in those frames
-//   (every malloc, calloc, realloc and new from any library and thread; the budget is zero).
+//   worlds time their engine call). The route is played five times and each frame counts with
+//   the median of its five rounds (a replayed round does the same work frame by frame, so a
+//   frame that another process interrupted in one round does not count its wait); ratio = the
+//   frames' time / the time inside the engine step in them. allocs_per_frame counts the heap
+//   allocations of the whole process in those frames, all rounds (every malloc, calloc, realloc
+//   and new from any library and thread; the budget is zero). The frames are headless and not
+//   drawn, as a scripted run plays them.
 //
 // BM_LevelFrames/N: the same for level N played to its finish, for every shipped level, after
 //   one uncounted round.
@@ -209,12 +213,44 @@ int LargestLevel(int* shapesOut) {
     return largest;
 }
 
-// What the steady frames of a level cost, summed over rounds.
+// The longest round a route may take, in frames (as Play allows).
+constexpr std::size_t kMaxFrames = 60 * 60;
+
+// What the steady frames of a level cost over several rounds of the same route. A replayed
+// round does the same work frame by frame, so each frame's cost is the median of its rounds:
+// a frame that another process on a busy machine interrupted in one round does not count its
+// wait.
 struct SteadyFrames {
-    double seconds = 0;        // the frames, whole
-    double engineSeconds = 0;  // inside b2World::Step during those frames
-    long long allocations = 0;  // heap allocations of the process during those frames
-    long long frames = 0;
+    // Per round, per steady frame: the whole frame and the time inside b2World::Step in it.
+    std::vector<std::vector<double>> seconds, engineSeconds;
+    long long allocations = 0;  // heap allocations of the process during those frames, all rounds
+    long long frames = 0;       // steady frames, all rounds
+
+    // Room for a round, made before it is played so that playing allocates nothing.
+    void NewRound() {
+        for (auto* rounds : {&seconds, &engineSeconds}) {
+            rounds->emplace_back();
+            rounds->back().reserve(kMaxFrames);
+        }
+    }
+    // The median over rounds of frame i's time, summed over the frames every round played.
+    static double SumOfMedians(const std::vector<std::vector<double>>& rounds) {
+        std::size_t n = kMaxFrames;
+        for (const auto& r : rounds) n = std::min(n, r.size());
+        double sum = 0;
+        std::vector<double> v(rounds.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t k = 0; k < rounds.size(); ++k) v[k] = rounds[k][i];
+            std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+            sum += v[v.size() / 2];
+        }
+        return sum;
+    }
+    std::size_t CommonFrames() const {
+        std::size_t n = kMaxFrames;
+        for (const auto& r : seconds) n = std::min(n, r.size());
+        return seconds.empty() ? 0 : n;
+    }
 };
 
 // One round of `level` on its route; every steady frame (from a second after the first tap to
@@ -222,15 +258,20 @@ struct SteadyFrames {
 // worlds' own clocks around it.
 bool PlayCounted(int level, SteadyFrames& into, std::string* error) {
     test::LevelRun run;
+    into.NewRound();
+    std::vector<double>& seconds = into.seconds.back();
+    std::vector<double>& engineSeconds = into.engineSeconds.back();
     return Play(run, level, [&](test::LevelRun& played) {
         const long long allocsBefore = bench::Allocations();
         const double engineBefore = EngineSeconds(played);
         const Clock::time_point t0 = Clock::now();
         played.Step();
-        const double seconds = Seconds(t0, Clock::now());
+        const double frame = Seconds(t0, Clock::now());
         if (played.won != 0) return;  // the frame that ends the round reports it
-        into.seconds += seconds;
-        into.engineSeconds += EngineSeconds(played) - engineBefore;
+        if (seconds.size() < kMaxFrames) {
+            seconds.push_back(frame);
+            engineSeconds.push_back(EngineSeconds(played) - engineBefore);
+        }
         into.allocations += bench::Allocations() - allocsBefore;
         ++into.frames;
     }, error);
@@ -248,13 +289,18 @@ bool CounterSeesTheWholeProcess(benchmark::State& state) {
     return true;
 }
 
+// frame_us and box2d_step_us: a steady frame and the time inside b2World::Step in it, each frame
+// the median of its rounds, averaged over the frames; ratio: the one over the other.
 void Report(benchmark::State& state, const SteadyFrames& f) {
-    const double frames = static_cast<double>(f.frames);
-    state.counters["frames"] = frames / static_cast<double>(state.iterations());
-    state.counters["frame_us"] = f.seconds / frames * 1e6;
-    state.counters["box2d_step_us"] = f.engineSeconds / frames * 1e6;
-    state.counters["ratio"] = f.seconds / f.engineSeconds;
-    state.counters["allocs_per_frame"] = static_cast<double>(f.allocations) / frames;
+    const double frames = static_cast<double>(f.CommonFrames());
+    const double seconds = SteadyFrames::SumOfMedians(f.seconds);
+    const double engineSeconds = SteadyFrames::SumOfMedians(f.engineSeconds);
+    state.counters["frames"] = frames;
+    state.counters["rounds"] = static_cast<double>(f.seconds.size());
+    state.counters["frame_us"] = seconds / frames * 1e6;
+    state.counters["box2d_step_us"] = engineSeconds / frames * 1e6;
+    state.counters["ratio"] = seconds / engineSeconds;
+    state.counters["allocs_per_frame"] = static_cast<double>(f.allocations) / static_cast<double>(f.frames);
 }
 
 // BM_LargestLevelFrame: the largest level's steady frame against the time inside
@@ -274,13 +320,14 @@ void BM_LargestLevelFrame(benchmark::State& state) {
     }
     SteadyFrames f;
     for (auto _ : state) {
-        const double before = f.seconds;
         std::string error;
         if (!PlayCounted(level, f, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(f.seconds - before);
+        double round = 0;
+        for (double s : f.seconds.back()) round += s;
+        state.SetIterationTime(round);
     }
     state.counters["level"] = level;
     state.counters["shapes"] = shapes;
@@ -303,13 +350,14 @@ void BM_LevelFrames(benchmark::State& state) {
     }
     SteadyFrames f;
     for (auto _ : state) {
-        const double before = f.seconds;
         std::string error;
         if (!PlayCounted(level, f, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(f.seconds - before);
+        double round = 0;
+        for (double s : f.seconds.back()) round += s;
+        state.SetIterationTime(round);
     }
     Report(state, f);
 }
@@ -321,7 +369,7 @@ int main(int argc, char** argv) {
     for (int level = 1; level <= sf::LevelCount(); ++level)
         benchmark::RegisterBenchmark("BM_LevelFrames", sf::BM_LevelFrames)
             ->Arg(level)
-            ->Iterations(2)
+            ->Iterations(5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

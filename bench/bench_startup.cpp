@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +31,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a program with its output thrown away; returns its wall time in seconds, or -1.
-double RunTimed(const std::vector<std::string>& args) {
+struct Timed {
+    double wall = -1;  // seconds from the spawn to its end, or -1 when it failed
+    double cpu = 0;    // seconds its threads ran (user and system)
+};
+
+// Runs a program with its output thrown away and times it.
+Timed RunTimed(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -43,12 +49,14 @@ double RunTimed(const std::vector<std::string>& args) {
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
+    if (failed) return {};
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(end - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return {std::chrono::duration<double>(end - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 double Median(std::vector<double> v) {
@@ -80,26 +88,33 @@ void BM_StartToFirstLevelFrame(benchmark::State& state) {
     std::vector<std::string> bare = {SF_BARE_SDL_PATH, std::to_string(kFrameWidth), std::to_string(kFrameHeight)};
     if (windowed) bare.push_back("--window");
     // Once each first: the save folder is made and the files are in the page cache.
-    if (RunTimed(game) < 0 || RunTimed(bare) < 0) {
+    if (RunTimed(game).wall < 0 || RunTimed(bare).wall < 0) {
         state.SkipWithError("the game or the bare SDL start failed");
         return;
     }
-    std::vector<double> games, bares, ratios;
+    std::vector<double> games, bares, ratios, gameCpus, bareCpus, cpuRatios;
     for (auto _ : state) {
-        const double g = RunTimed(game);
-        const double b = RunTimed(bare);
-        if (g < 0 || b < 0) {
+        const Timed g = RunTimed(game);
+        const Timed b = RunTimed(bare);
+        if (g.wall < 0 || b.wall < 0) {
             state.SkipWithError("a run failed");
             break;
         }
-        state.SetIterationTime(g);
-        games.push_back(g);
-        bares.push_back(b);
-        ratios.push_back(g / b);
+        state.SetIterationTime(g.wall);
+        games.push_back(g.wall);
+        bares.push_back(b.wall);
+        ratios.push_back(g.wall / b.wall);
+        gameCpus.push_back(g.cpu);
+        bareCpus.push_back(b.cpu);
+        if (b.cpu > 0) cpuRatios.push_back(g.cpu / b.cpu);
     }
     state.counters["game_ms"] = Median(games) * 1e3;
     state.counters["bare_sdl_ms"] = Median(bares) * 1e3;
     state.counters["ratio"] = Median(ratios);
+    // The same pairs by the time their threads ran: what a busy machine's waits leave out.
+    state.counters["game_cpu_ms"] = Median(gameCpus) * 1e3;
+    state.counters["bare_sdl_cpu_ms"] = Median(bareCpus) * 1e3;
+    state.counters["cpu_ratio"] = Median(cpuRatios);
     fs::remove_all(dir);
 }
 BENCHMARK(BM_StartToFirstLevelFrame)
