@@ -57,6 +57,7 @@ int SaveData::GetSettingState(PrefKeys::Setting setting) const {
 void SaveData::ResetProgress() {
     Prefs::DeleteKey(PrefKeys::LEVEL);
     LevelRecords::ClearAll();
+    Prefs::DeleteKeysWithPrefix(PrefKeys::GHOST_PREFIX);  // the ghosts of the best wins go with them
 }
 
 bool SaveData::GhostsShown() const { return Prefs::GetInt(PrefKeys::GHOSTS_OFF, 0) != 1; }

@@ -165,6 +165,7 @@ TEST_F(LevelRecordsTest, AResetForgetsEveryRecordKeyAndRunsTheClearersButKeepsSe
     Prefs::SetInt("Record.1.Extra", 99);  // another kind of record of a level
     const std::uint8_t ghost[] = {7, 7};
     Prefs::SetBytes("Record.1.Ghost", ghost);
+    SaveData::Instance->SaveGhost(1, ghost);  // the ghost of Level 1's best win
     Prefs::SetInt("Recorder", 1);         // not under the prefix
     SaveData::Instance->ResetProgress();
     EXPECT_EQ(SaveData::Instance->GetLevel(), 1);
@@ -174,6 +175,7 @@ TEST_F(LevelRecordsTest, AResetForgetsEveryRecordKeyAndRunsTheClearersButKeepsSe
     EXPECT_TRUE(store.Keys(LevelRecords::kPrefix).empty());
     std::vector<std::uint8_t> bytes;
     EXPECT_FALSE(Prefs::GetBytes("Record.1.Ghost", bytes));
+    EXPECT_FALSE(SaveData::Instance->GetGhost(1, bytes));
     EXPECT_EQ(gCleared, 1);
     EXPECT_EQ(Prefs::GetInt("Recorder", 0), 1);
     EXPECT_EQ(SaveData::Instance->GetSettingState(PrefKeys::Setting::Sound), 1);

@@ -289,7 +289,7 @@ std::string ReferenceTargetName(const std::type_info* target) {
     std::string name = "object";
     if (target && *target != typeid(GameObject) && *target != typeid(Transform))
         if (const TypeInfo* info = FindType(*target)) name = info->name;
-    // "an Image", "an object", but "a UiManager".
+    // "an Image", "an object", but "a Unit" (a "U" as in "you" takes "a").
     const bool vowel = std::string_view("AEIOaeio").find(name.front()) != std::string_view::npos;
     return (vowel ? "an " : "a ") + name;
 }

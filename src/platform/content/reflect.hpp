@@ -131,7 +131,7 @@ struct ReferenceField<std::vector<Ref<T>>> : std::true_type {
 };
 }  // namespace detail
 
-// The name a message gives the thing a reference names, with its article: "a UiHomeManager", or
+// The name a message gives the thing a reference names, with its article: "a Camera", or
 // "an object" for an object or its transform.
 std::string ReferenceTargetName(const std::type_info* target);
 
