@@ -87,9 +87,15 @@ def one_round(build, source, pattern):
             for b in benchmarks:
                 if b.get("error_occurred") or b.get("run_type", "iteration") != "iteration":
                     continue
-                figures[b["name"]] = {k: float(v) for k, v in b.items()
+                figures[figure_name(b["name"])] = {k: float(v) for k, v in b.items()
                                       if k not in NOT_FIGURES and isinstance(v, (int, float))}
     return figures
+
+
+def figure_name(name):
+    """A benchmark's name without how many iterations it was given (/iterations:N), which says how
+    long it ran, not what it measures: a revision that runs a benchmark more often still compares."""
+    return re.sub(r"/iterations:\d+", "", name)
 
 
 def p_worse(before, after):

@@ -64,6 +64,20 @@ class RankTest(unittest.TestCase):
         self.assertGreater(bench_compare.p_worse(after, before), 0.999)
 
 
+class Names(unittest.TestCase):
+    def test_the_iteration_count_is_not_part_of_what_a_benchmark_measures(self):
+        cases = [
+            ("BM_LevelFrames/6/iterations:2/manual_time", "BM_LevelFrames/6/manual_time"),
+            ("BM_FullRound/5/iterations:3", "BM_FullRound/5"),
+            ("BM_UiHitTest/200", "BM_UiHitTest/200"),
+            ("BM_LevelSwitch/not_drawn0_drawn1_first_time2_all_dropped3:3",
+             "BM_LevelSwitch/not_drawn0_drawn1_first_time2_all_dropped3:3"),
+        ]
+        for name, figure in cases:
+            with self.subTest(name):
+                self.assertEqual(bench_compare.figure_name(name), figure)
+
+
 class Table(unittest.TestCase):
     def test_counts_the_worse_figures_of_benchmarks_both_sides_have(self):
         before = [{"BM_A": {"real_time": 10.0, "frames": 5.0}, "BM_Old": {"real_time": 1.0}} for _ in range(5)]
