@@ -9,12 +9,14 @@
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/services/services.hpp"
+#include "platform/storage/sqlite_file.hpp"
 #include "platform/storage/sqlite_reason.hpp"
 
 namespace sf {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace sqlite_file;
 
 // Marks the file as the game's outbox in the database header.
 constexpr int kApplicationId = 0x53466f62;  // "SFob"
@@ -40,27 +42,18 @@ std::string Plural(std::uint64_t n, std::string_view word) {
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
-// Resets a cached statement on scope exit, so it never holds a read lock between calls.
-struct Reset {
-    sqlite3_stmt* stmt;
-    ~Reset() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
 }  // namespace
 
 struct EventOutbox::Impl {
     fs::path file;
     std::size_t maxEvents = 1;
     mutable std::mutex mutex;
-    sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* peek = nullptr;
     sqlite3_stmt* removeId = nullptr;
     sqlite3_stmt* dropOldest = nullptr;
     sqlite3_stmt* markAttempt = nullptr;
+    Connection db;  // keeps the statements above
     std::atomic<std::size_t> count{0};
     std::atomic<std::uint64_t> dropped{0};
     // A run of drops: from the first drop until the outbox has room again.
@@ -70,15 +63,9 @@ struct EventOutbox::Impl {
 
     ~Impl() {
         if (std::string message = EndDropRun(); !message.empty()) Log::Warning(message);
-        for (sqlite3_stmt* s : {insert, peek, removeId, dropOldest, markAttempt}) {
-            sqlite3_finalize(s);
-        }
-        sqlite3_close(db);
     }
 
-    bool Exec(const char* sql) {
-        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
+    bool Exec(const char* sql) { return db.Exec(sql) == SQLITE_OK; }
     std::string LastReason() const { return SqliteReason(db, sqlite3_errcode(db)); }
 
     // The closing message of a run of drops, when it dropped more than its first warning said.
@@ -97,20 +84,18 @@ struct EventOutbox::Impl {
     // The steps of opening, in order. Each returns why the outbox cannot be used, or empty.
 
     std::string Connect() {
-        const int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return "cannot open it (" + SqliteReason(db, rc) + ")";
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (const int rc = db.Open(file, kBusyTimeoutMs); rc != SQLITE_OK) {
+            return "cannot open it (" + SqliteReason(db, rc) + ")";
+        }
         return {};
     }
 
     // Reading the header tells a database from any other file; a new file gets the schema.
     std::string SetUpOrCheck() {
-        long long appId = 0;
-        long long version = 0;
+        int appId = 0;
+        int version = 0;
         long long tables = 0;
-        if (!ReadInt("PRAGMA application_id", appId) || !ReadInt("PRAGMA user_version", version) ||
-            !ReadInt("SELECT count(*) FROM sqlite_master", tables)) {
+        if (db.ReadMark(appId, version) != SQLITE_ROW || !ReadInt("SELECT count(*) FROM sqlite_master", tables)) {
             return "it is not a readable database (" + LastReason() + ")";
         }
         if (appId == 0 && version == 0 && tables == 0) {
@@ -136,22 +121,14 @@ struct EventOutbox::Impl {
     }
 
     std::string PrepareStatements() {
-        struct Statement {
-            sqlite3_stmt** slot;
-            const char* sql;
+        const KeptStatement statements[] = {
+            {"INSERT INTO events(id, kind, payload, created_ms) VALUES(?, ?, ?, ?)", &insert},
+            {"SELECT id, kind, payload, created_ms, attempts FROM events ORDER BY seq LIMIT ?", &peek},
+            {"DELETE FROM events WHERE id = ?", &removeId},
+            {"DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?)", &dropOldest},
+            {"UPDATE events SET attempts = attempts + 1 WHERE id = ?", &markAttempt},
         };
-        const Statement statements[] = {
-            {&insert, "INSERT INTO events(id, kind, payload, created_ms) VALUES(?, ?, ?, ?)"},
-            {&peek, "SELECT id, kind, payload, created_ms, attempts FROM events ORDER BY seq LIMIT ?"},
-            {&removeId, "DELETE FROM events WHERE id = ?"},
-            {&dropOldest, "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT ?)"},
-            {&markAttempt, "UPDATE events SET attempts = attempts + 1 WHERE id = ?"},
-        };
-        for (const Statement& s : statements) {
-            if (sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) != SQLITE_OK) {
-                return "its table is not as expected (" + LastReason() + ")";
-            }
-        }
+        if (db.Keep(statements) != SQLITE_OK) return "its table is not as expected (" + LastReason() + ")";
         return {};
     }
 
@@ -186,11 +163,9 @@ struct EventOutbox::Impl {
 
     // One number from a query that returns one row.
     bool ReadInt(const char* sql, long long& out) {
-        sqlite3_stmt* stmt = nullptr;
-        const bool ok =
-            sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
-        if (ok) out = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
+        OneShot row;
+        const bool ok = db.FirstRow(sql, row) == SQLITE_ROW;
+        if (ok) out = sqlite3_column_int64(row.stmt, 0);
         return ok;
     }
 
@@ -321,15 +296,10 @@ std::vector<StoredEvent> EventOutbox::Peek(int max) const {
     events.reserve(static_cast<std::size_t>(std::min<std::size_t>(max, s.count)));
     Reset reset{s.peek};
     sqlite3_bind_int(s.peek, 1, max);
-    auto text = [&](int column) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.peek, column));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s.peek, column)))
-                 : std::string();
-    };
     int rc;
     while ((rc = sqlite3_step(s.peek)) == SQLITE_ROW) {
-        events.push_back(StoredEvent{text(0), text(1), text(2), sqlite3_column_int64(s.peek, 3),
-                                     sqlite3_column_int(s.peek, 4)});
+        events.push_back(StoredEvent{TextOf(s.peek, 0), TextOf(s.peek, 1), TextOf(s.peek, 2),
+                                     sqlite3_column_int64(s.peek, 3), sqlite3_column_int(s.peek, 4)});
     }
     if (rc != SQLITE_DONE) {
         Log::Error("analytics outbox " + s.file.string() + ": cannot read its events (" +

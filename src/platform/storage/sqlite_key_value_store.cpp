@@ -10,12 +10,14 @@
 
 #include "platform/core/log.hpp"
 #include "platform/storage/key_value_store.hpp"
+#include "platform/storage/sqlite_file.hpp"
 #include "platform/storage/sqlite_reason.hpp"
 
 namespace sf {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace sqlite_file;
 
 // Marks the file as ours in the database header, so a database written by another program is
 // never mistaken for saved progress.
@@ -52,18 +54,6 @@ bool IsDamage(int code) {
 std::string Reason(sqlite3* db, int code) {
     if (code == SQLITE_READONLY_DBMOVED) return "the file was moved or deleted while in use";
     return SqliteReason(db, code);
-}
-
-// Finalizes on scope exit; for statements used once while opening.
-struct OneShot {
-    sqlite3_stmt* stmt = nullptr;
-    ~OneShot() { sqlite3_finalize(stmt); }
-};
-
-// A text column of the row a statement stands on ("" for NULL).
-std::string TextOf(const OneShot& row, int column) {
-    const auto* text = sqlite3_column_text(row.stmt, column);
-    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 // What Open learned about the file.
@@ -107,7 +97,6 @@ struct SqliteKeyValueStore::State {
     bool failing = false;
     std::string problem;  // why changes do not reach the file; empty while saving works
 
-    sqlite3* db = nullptr;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
@@ -115,26 +104,12 @@ struct SqliteKeyValueStore::State {
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* upsertBytes = nullptr;
     sqlite3_stmt* eraseBytes = nullptr;
+    Connection db;  // keeps the statements above
 
-    ~State() { Close(); }
+    void Close() { db.Close(); }
 
-    void Close() {
-        for (sqlite3_stmt** stmt : {&begin, &commit, &rollback, &upsert, &erase, &upsertBytes, &eraseBytes}) {
-            sqlite3_finalize(*stmt);
-            *stmt = nullptr;
-        }
-        sqlite3_close_v2(db);
-        db = nullptr;
-    }
-
-    // Runs SQL that returns no rows worth reading.
-    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    // Runs SQL that answers with a row, left in `row` to read: SQLITE_ROW when it did.
-    int FirstRow(const char* sql, OneShot& row) {
-        int rc = sqlite3_prepare_v2(db, sql, -1, &row.stmt, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(row.stmt);
-        return rc;
-    }
+    int Exec(const char* sql) { return db.Exec(sql); }
+    int FirstRow(const char* sql, OneShot& row) { return db.FirstRow(sql, row); }
 
     Outcome Fail(int code, std::string_view what) {
         Outcome out{IsDamage(code) ? Verdict::Damaged : Verdict::Unusable,
@@ -180,11 +155,7 @@ struct SqliteKeyValueStore::State {
     }
 
     Outcome Connect() {
-        int rc =
-            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, "cannot open the file");
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (int rc = db.Open(file, kBusyTimeoutMs); rc != SQLITE_OK) return Fail(rc, "cannot open the file");
         return {Verdict::Ready, {}};
     }
 
@@ -203,11 +174,8 @@ struct SqliteKeyValueStore::State {
     }
 
     Outcome ReadHeader(FileHeader& header) {
-        for (auto [sql, out] : {std::pair{"PRAGMA application_id", &header.applicationId},
-                                std::pair{"PRAGMA user_version", &header.formatVersion}}) {
-            OneShot pragma;
-            if (int rc = FirstRow(sql, pragma); rc != SQLITE_ROW) return Fail(rc, "cannot read the file header");
-            *out = sqlite3_column_int(pragma.stmt, 0);
+        if (int rc = db.ReadMark(header.applicationId, header.formatVersion); rc != SQLITE_ROW) {
+            return Fail(rc, "cannot read the file header");
         }
         OneShot schema;
         int rc = sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master", -1, &schema.stmt,
@@ -289,7 +257,7 @@ struct SqliteKeyValueStore::State {
     }
 
     Outcome PrepareStatements() {
-        const std::pair<const char*, sqlite3_stmt**> statements[] = {
+        const KeptStatement statements[] = {
             {"BEGIN IMMEDIATE", &begin},
             {"COMMIT", &commit},
             {"ROLLBACK", &rollback},
@@ -302,10 +270,7 @@ struct SqliteKeyValueStore::State {
              &upsertBytes},
             {"DELETE FROM bytes WHERE key = ?1", &eraseBytes},
         };
-        for (auto [sql, stmt] : statements) {
-            int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-            if (rc != SQLITE_OK) return Fail(rc, "cannot prepare the store");
-        }
+        if (int rc = db.Keep(statements); rc != SQLITE_OK) return Fail(rc, "cannot prepare the store");
         return {Verdict::Ready, {}};
     }
 
@@ -324,10 +289,7 @@ struct SqliteKeyValueStore::State {
                 value > std::numeric_limits<std::int32_t>::max()) {
                 return Damaged("it holds a value that is not a 32-bit integer");
             }
-            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 0));
-            const int bytes = sqlite3_column_bytes(rows.stmt, 0);
-            values.insert_or_assign(std::string(key ? key : "", static_cast<std::size_t>(bytes)),
-                                    static_cast<std::int32_t>(value));
+            values.insert_or_assign(TextOf(rows, 0), static_cast<std::int32_t>(value));
         }
         if (rc != SQLITE_DONE) {
             values.clear();
@@ -348,11 +310,9 @@ struct SqliteKeyValueStore::State {
                 static_cast<std::size_t>(size) > kMaxBytes) {
                 return Damaged("it holds a byte string that is not one or is too long");
             }
-            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 0));
-            const int keyBytes = sqlite3_column_bytes(rows.stmt, 0);
+            std::string key = TextOf(rows, 0);
             const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows.stmt, 1));
-            bytes.insert_or_assign(std::string(key ? key : "", static_cast<std::size_t>(keyBytes)),
-                                   std::vector<std::uint8_t>(data, data + size));
+            bytes.insert_or_assign(std::move(key), std::vector<std::uint8_t>(data, data + size));
         }
         if (rc != SQLITE_DONE) {
             bytes.clear();
@@ -392,28 +352,31 @@ struct SqliteKeyValueStore::State {
     // without copying: the statements are reset before key goes out of scope.
     bool WriteKey(std::string_view key, std::string& reason) {
         auto it = values.find(key);
-        sqlite3_stmt* stmt = it != values.end() ? upsert : erase;
-        int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK && it != values.end()) rc = sqlite3_bind_int(stmt, 2, it->second);
-        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) reason = Reason(db, rc);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        if (rc != SQLITE_DONE) return false;
+        const bool hasValue = it != values.end();
+        auto bindValue = [&](sqlite3_stmt* stmt) { return hasValue ? sqlite3_bind_int(stmt, 2, it->second) : SQLITE_OK; };
+        if (!WriteRow(hasValue ? upsert : erase, key, bindValue, reason)) return false;
 
         auto held = bytes.find(key);
-        stmt = held != bytes.end() ? upsertBytes : eraseBytes;
-        rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK && held != bytes.end()) {
+        const bool hasBytes = held != bytes.end();
+        auto bindBytes = [&](sqlite3_stmt* stmt) {
+            if (!hasBytes) return SQLITE_OK;
             // An empty vector has no data pointer; SQLite stores a zero-length blob for "".
             static const std::uint8_t kNone = 0;
             const std::vector<std::uint8_t>& value = held->second;
-            rc = sqlite3_bind_blob64(stmt, 2, value.empty() ? &kNone : value.data(), value.size(), SQLITE_STATIC);
-        }
+            return sqlite3_bind_blob64(stmt, 2, value.empty() ? &kNone : value.data(), value.size(), SQLITE_STATIC);
+        };
+        return WriteRow(hasBytes ? upsertBytes : eraseBytes, key, bindBytes, reason);
+    }
+
+    // Runs an upsert or an erase of key; bindValue binds what an upsert writes (an erase binds
+    // nothing more).
+    template <class BindValue>
+    bool WriteRow(sqlite3_stmt* stmt, std::string_view key, BindValue bindValue, std::string& reason) {
+        Reset reset{stmt};
+        int rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK) rc = bindValue(stmt);
         if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE) reason = Reason(db, rc);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
         return rc == SQLITE_DONE;
     }
 
