@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "flow/end_game.hpp"
+#include "flow/pref_keys.hpp"
 #include "flow/save_data.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/core/time.hpp"
+#include "platform/runtime/prefs.hpp"
 #include "platform/scene/camera.hpp"
 #include "player/player_manager.hpp"
 
@@ -121,7 +123,10 @@ void PlayerSpawner::Update() {
 }
 
 SF_REGISTER(LevelManager) {
+    // A level scene builds only the level it shows (each level is shown by a scene load of its
+    // own); the others are their roots alone. The saved number is read as SaveData reads it.
     t.Required("levelList", &LevelManager::levelList)
+        .BuildsOnlyChosen([](std::size_t count) { return LevelManager::EntryAmong(Prefs::GetInt(PrefKeys::LEVEL, 1), count); })
         .Required("levelsData", &LevelManager::levelsData)
         .Required("levelMinPos", &LevelManager::levelMinPos)
         .Required("levelMaxPos", &LevelManager::levelMaxPos)

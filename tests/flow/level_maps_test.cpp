@@ -23,6 +23,7 @@
 #include "platform/scene/physics.hpp"
 #include "platform/scene/screen.hpp"
 #include "platform/scene/sprite_renderer.hpp"
+#include "platform/storage/key_value_store.hpp"
 #include "support/content_copy.hpp"
 #include "support/game_fixture.hpp"
 
@@ -118,29 +119,36 @@ std::string Bits(const Vector3& v) {
 }
 
 // Every object of the ten levels as the game built it: id, pose and what physics and drawing get.
+// The level scene builds the level it shows, so it is built once with each level saved.
 std::vector<std::string> LevelObjects(const fs::path& content) {
     Runtime rt;
+    MemoryKeyValueStore store;
+    rt.SetStore(&store);
     std::string error;
-    std::vector<std::unique_ptr<GameObject>> objects;
     EXPECT_TRUE(rt.OpenContent(content, &error)) << error;
-    EXPECT_TRUE(rt.content().BuildScene("scenes/level.json", rt.world(), objects, &error)) << error;
     std::vector<std::string> out;
-    for (auto& o : objects) {
-        const std::string& id = o->contentId();
-        if (id.rfind("level", 0) != 0 || id.find('/') == std::string::npos) continue;
-        const Transform& t = o->transform();
-        std::string d = id + " " + o->name() + " " + o->tag() + " " + std::to_string(o->layer()) +
-                        " p " + Bits(t.position()) + " r " + Bits(t.localRotation().z) + " " +
-                        Bits(t.localRotation().w) + " s " + Bits(t.localScale());
-        for (auto& c : o->components()) {
-            d += " | " + RegisteredName(typeid(*c));
-            if (auto* box = dynamic_cast<BoxCollider*>(c.get()))
-                d += " " + Bits(box->size) + " " + Bits(box->center);
-            if (auto* circle = dynamic_cast<SphereCollider*>(c.get()))
-                d += " " + Bits(circle->radius);
-            if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get())) d += " " + sprite->sprite;
+    for (int level = 1; level <= 10; ++level) {
+        store.Set(PrefKeys::LEVEL, level);
+        std::vector<std::unique_ptr<GameObject>> objects;
+        EXPECT_TRUE(rt.content().BuildScene("scenes/level.json", rt.world(), objects, &error)) << error;
+        const std::string inside = "level" + std::to_string(level) + "/";
+        for (auto& o : objects) {
+            const std::string& id = o->contentId();
+            if (id.rfind(inside, 0) != 0) continue;
+            const Transform& t = o->transform();
+            std::string d = id + " " + o->name() + " " + o->tag() + " " + std::to_string(o->layer()) +
+                            " p " + Bits(t.position()) + " r " + Bits(t.localRotation().z) + " " +
+                            Bits(t.localRotation().w) + " s " + Bits(t.localScale());
+            for (auto& c : o->components()) {
+                d += " | " + RegisteredName(typeid(*c));
+                if (auto* box = dynamic_cast<BoxCollider*>(c.get()))
+                    d += " " + Bits(box->size) + " " + Bits(box->center);
+                if (auto* circle = dynamic_cast<SphereCollider*>(c.get()))
+                    d += " " + Bits(circle->radius);
+                if (auto* sprite = dynamic_cast<SpriteRenderer*>(c.get())) d += " " + sprite->sprite;
+            }
+            out.push_back(d);
         }
-        out.push_back(d);
     }
     return out;
 }

@@ -4,7 +4,9 @@
 // level has its "all levels done" moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "flow/level_manager.hpp"
 #include "flow/pref_keys.hpp"
@@ -57,6 +59,23 @@ std::string ShownRoot(LevelRun& run) {
     return shown;
 }
 
+// The maps whose objects the level scene holds, by their roots' ids ("level3"), in scene order:
+// a level scene builds only the map it shows.
+std::string BuiltMaps(LevelRun& run) {
+    std::vector<std::string> maps;
+    for (const auto& o : run.rt.world().objects()) {
+        const std::string& id = o->contentId();
+        const std::size_t slash = id.find('/');
+        const bool inMap = id.rfind("level", 0) == 0 && slash != std::string::npos && slash > 5 &&
+                           id.find_first_not_of("0123456789", 5) == slash;
+        if (!o->IsAlive() || !inMap) continue;
+        if (std::find(maps.begin(), maps.end(), id.substr(0, slash)) == maps.end()) maps.push_back(id.substr(0, slash));
+    }
+    std::string built;
+    for (const std::string& m : maps) built += (built.empty() ? "" : " ") + m;
+    return built;
+}
+
 TEST(LevelNumbering, AFreshInstallMeetsTheTeachingLevelAsLevelOne) {
     LevelRun run;
     std::string error;
@@ -99,6 +118,7 @@ TEST(LevelNumbering, TheSelectorHomeWinAndLosePanelsShowOneNumber) {
         const std::string number = std::to_string(c.number);
         EXPECT_EQ(run.SavedLevel(), c.number);
         EXPECT_EQ(ShownRoot(run), c.root);
+        EXPECT_EQ(BuiltMaps(run), c.root);
         EXPECT_EQ(Label(run, "levelNumber"), number);
         EXPECT_EQ(Label(run, "loseLevel"), "Level " + number);
         Tap(run, "tapSurface");
@@ -134,6 +154,7 @@ TEST(LevelNumbering, WinningPastTheEndKeepsCountingUpOverThreeWinsInARow) {
         const std::string number = std::to_string(s.shown);
         EXPECT_EQ(run.SavedLevel(), s.shown);
         EXPECT_EQ(ShownRoot(run), s.root);
+        EXPECT_EQ(BuiltMaps(run), s.root);
         EXPECT_EQ(Label(run, "levelNumber"), number);
         EXPECT_EQ(Label(run, "loseLevel"), "Level " + number);
         EXPECT_FALSE(run.Find("holdHint")->activeSelf()) << "no teaching past the end";

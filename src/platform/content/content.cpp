@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/content/files.hpp"
 #include "platform/core/game_object.hpp"
@@ -70,6 +71,17 @@ public:
     std::string prefix;     // id scope of the prefab being read
     bool copyMode = false;  // ids outside the copied subtree resolve against the live world
     std::unordered_map<std::string, GameObject*> ids;
+    // Prefab instances of the scene made as their root alone (TypeBuilder::BuildsOnlyChosen), by
+    // id, and how many references into them have been read as none.
+    std::unordered_set<std::string> unbuilt;
+    std::size_t refsIntoUnbuilt = 0;
+
+    // Whether `id` names an object inside one of the unbuilt instances.
+    bool InsideUnbuilt(const std::string& id) const {
+        for (std::size_t slash = id.find('/'); slash != std::string::npos; slash = id.find('/', slash + 1))
+            if (unbuilt.count(id.substr(0, slash))) return true;
+        return false;
+    }
 
     std::string Where() const {
         std::string w = file;
@@ -307,6 +319,10 @@ GameObject* ResolveObjectRef(const ContentNode& n, LoadContext& ctx) {
         if (GameObject* live = ctx.world->FindObjectByContentId(ctx.prefix + id)) return live;
         if (GameObject* live = ctx.world->FindObjectByContentId(id)) return live;
     }
+    if (ctx.InsideUnbuilt(ctx.prefix + id) || ctx.InsideUnbuilt(id)) {
+        ++ctx.refsIntoUnbuilt;
+        return nullptr;
+    }
     ctx.Fail("refers to '" + id + "', but no object has that id");
 }
 
@@ -401,6 +417,7 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, BoundEvent& out) {
             ContentPathScope t(ctx, "target");
             go = ResolveObjectRef(ContentNode(&b["target"]), ctx);
         }
+        if (!go) continue;  // its target lies in a level part the scene did not build: never called
         std::string call = b["call"].get<std::string>();
         BoundEvent::Binding binding;
         if (b.contains("component")) {
@@ -732,6 +749,7 @@ struct ContentBuilder {
                     key != "position" && key != "rotation" && key != "scale")
                     ctx.Fail("unknown key '" + key + "' on a prefab instance");
             if (ctx.ids.count(prefix + id)) ctx.Fail("the id '" + prefix + id + "' is used twice");
+            if (ctx.unbuilt.count(prefix + id)) return Unbuilt(node, parent, prefix, id, doc, file);
             std::string prefabFile = node["prefab"].get<std::string>();
             std::shared_ptr<const json> pdoc;
             try {
@@ -808,6 +826,71 @@ struct ContentBuilder {
         return go;
     }
 
+    // A prefab instance that the scene does not build (TypeBuilder::BuildsOnlyChosen): its root
+    // alone, switched off, named as the instance names it or by its id. Copied, it is built whole.
+    GameObject* Unbuilt(const json& node, Transform* parent, const std::string& prefix, const std::string& localId,
+                        const std::shared_ptr<const json>& doc, const std::string& file) {
+        const std::string id = prefix + localId;
+        std::string name = localId;
+        if (node.contains("name")) {
+            if (!node["name"].is_string()) ctx.Fail("'name' must be a text");
+            name = node["name"].get<std::string>();
+        }
+        auto owned = std::make_unique<GameObject>(*ctx.world, name);
+        GameObject* go = owned.get();
+        out.push_back(std::move(owned));
+        ctx.ids[id] = go;
+        go->contentId_ = id;
+        go->sourceDoc_ = std::make_shared<ContentSource>(ContentSource{doc, &node, file, prefix});
+        if (parent) go->transform().SetParent(parent, false);
+        ApplyObjectValues(*go, node);
+        go->activeSelf_ = false;
+        return go;
+    }
+
+    // Before anything is made: of each list that a component's type builds only one entry of,
+    // the prefab instances the other entries name are left unbuilt (the chosen one's stays).
+    void ChooseWhatToBuild(const json& objects) {
+        LeaveUnchosen(objects);
+        // Only prefab instances are left unbuilt; an object written in the scene itself is cheap.
+        std::erase_if(ctx.unbuilt, [&](const std::string& id) { return !IsPrefabInstance(objects, id); });
+    }
+
+    void LeaveUnchosen(const json& objects) {
+        for (const json& node : objects) {
+            if (!node.is_object()) continue;
+            if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+                for (const json& c : *comps) {
+                    const TypeInfo* info =
+                        c.is_object() && c.contains("type") && c["type"].is_string() ? FindType(c["type"].get<std::string>()) : nullptr;
+                    if (!info) continue;
+                    for (const FieldInfo& f : info->fields) {
+                        auto list = f.chosen ? c.find(f.name) : c.end();
+                        if (list == c.end() || !list->is_array() || list->empty()) continue;
+                        auto refId = [](const json& e) -> std::string {
+                            return e.is_object() && e.contains("ref") && e["ref"].is_string() ? e["ref"].get<std::string>() : "";
+                        };
+                        const std::size_t chosen = f.chosen(list->size());
+                        const std::string keep = chosen < list->size() ? refId((*list)[chosen]) : "";
+                        for (const json& e : *list)
+                            if (std::string other = refId(e); !other.empty() && other != keep) ctx.unbuilt.insert(other);
+                    }
+                }
+            }
+            if (auto kids = node.find("children"); kids != node.end() && kids->is_array()) LeaveUnchosen(*kids);
+        }
+    }
+
+    static bool IsPrefabInstance(const json& objects, const std::string& id) {
+        for (const json& node : objects) {
+            if (!node.is_object()) continue;
+            if (auto i = node.find("id"); i != node.end() && i->is_string() && *i == id) return node.contains("prefab");
+            if (auto kids = node.find("children"); kids != node.end() && kids->is_array() && IsPrefabInstance(*kids, id))
+                return true;
+        }
+        return false;
+    }
+
     void ApplyObjectValues(GameObject& go, const json& node) {
         auto read = [&](const char* key, auto& value) {
             if (!node.contains(key)) return false;
@@ -868,6 +951,7 @@ struct ContentBuilder {
 
     void Fields() {
         for (auto& p : pending) {
+            std::unordered_set<const FieldInfo*> readIntoUnbuilt;
             ctx.file = p.file;
             ctx.objectId = p.objectId;
             ctx.component = p.type->name;
@@ -881,11 +965,25 @@ struct ContentBuilder {
                     for (auto& fi : p.type->fields) known += (known.empty() ? "" : ", ") + fi.name;
                     ctx.Fail("unknown field (fields of " + p.type->name + ": " + (known.empty() ? "none" : known) + ")");
                 }
+                const std::size_t intoUnbuilt = ctx.refsIntoUnbuilt;
                 f->read(*p.component, ContentNode(&v), ctx);
+                if (ctx.refsIntoUnbuilt != intoUnbuilt) readIntoUnbuilt.insert(f);
             }
             // What it cannot do without, read or left out.
             for (const FieldInfo& f : p.type->fields) {
                 if (!f.required) continue;
+                if (readIntoUnbuilt.count(&f)) {
+                    // Its references into unbuilt level parts read as none: only what the
+                    // content itself leaves empty is missing.
+                    const json& given = p.node->at(f.name);
+                    for (std::size_t i = 0; given.is_array() && i < given.size(); ++i)
+                        if (given[i].is_null()) {
+                            ContentPathScope scope(ctx, f.name);
+                            ctx.Fail(p.type->name + " needs " + ReferenceTargetName(f.refersTo) + " here, and entry " +
+                                     std::to_string(i) + " names nothing");
+                        }
+                    continue;
+                }
                 if (std::string missing = f.unset(*p.component); !missing.empty()) {
                     ContentPathScope scope(ctx, f.name);
                     ctx.Fail(p.type->name + " needs " + ReferenceTargetName(f.refersTo) + " here, and " + missing);
@@ -985,6 +1083,7 @@ bool ContentLibrary::BuildScene(const std::string& relativePath, World& world, s
             throw ContentError(relativePath + ": expected {\"objects\": [...]}");
         CheckKeys(j, {"objects"}, relativePath);
         ContentBuilder b{*this, *impl_, ctx, out, {}};
+        b.ChooseWhatToBuild(j["objects"]);
         for (auto& node : j["objects"]) b.Object(node, nullptr, "", doc, relativePath, 0);
         b.Fields();
         b.Needs(world);

@@ -104,7 +104,9 @@ void CheckContentFile(const ContentNode& n, LoadContext& ctx, ContentFileCheck c
 
 // Reference and shape helpers that the templates below use.
 [[noreturn]] void ContentFail(LoadContext& ctx, const std::string& message);
-GameObject* ResolveObjectRef(const ContentNode& n, LoadContext& ctx);  // {"ref": "id"} or null
+// {"ref": "id"}; null for an object inside a prefab instance the scene did not build
+// (BuildsOnlyChosen). A reference to no object refuses the file.
+GameObject* ResolveObjectRef(const ContentNode& n, LoadContext& ctx);
 Asset* ResolveAssetRef(const ContentNode& n, LoadContext& ctx);        // {"asset": "name"} or null
 const std::string& RegisteredName(const std::type_info& t);
 void ExpectArray(const ContentNode& n, LoadContext& ctx);
@@ -173,6 +175,10 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, Ref<T>& out) {
         out = t;
     } else {
         GameObject* go = ResolveObjectRef(n, ctx);
+        if (!go) {  // inside a prefab instance the scene did not build (BuildsOnlyChosen)
+            out = nullptr;
+            return;
+        }
         if constexpr (std::is_same_v<T, GameObject>) {
             out = go;
         } else if constexpr (std::is_same_v<T, Transform>) {
@@ -305,6 +311,9 @@ struct FieldInfo {
     std::function<std::string(const Object&)> unset;
     const std::type_info* refersTo = nullptr;  // the type a reference field names
     bool required = false;                     // a component cannot do without it (Required)
+    // Set for a list of object references of which a scene builds only one (BuildsOnlyChosen):
+    // the entry to build among `count`.
+    std::size_t (*chosen)(std::size_t count) = nullptr;
 };
 
 // What a component needs besides its own fields, before it starts: a live instance of another
@@ -380,6 +389,16 @@ public:
     TypeBuilder& Required(const char* name, M C::*member) {
         Field(name, member);
         info_.fields.back().required = true;
+        return *this;
+    }
+    // The field added last is a list of objects of which the component uses only one, the entry
+    // `chosen` picks (it is asked as the scene is read, before anything of it is made): of the
+    // prefab instances the list names, the scene builds only the chosen one. Each other is made
+    // as its root alone (its id, name, place and active flag; nothing of its prefab is read or
+    // built, so its faults show when it is chosen), and a reference into one of them, in any
+    // field, names nothing.
+    TypeBuilder& BuildsOnlyChosen(std::size_t (*chosen)(std::size_t count)) {
+        info_.fields.back().chosen = chosen;
         return *this;
     }
     // Components of this type need a live N (see NeedInfo) naming something in each of

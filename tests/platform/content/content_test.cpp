@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,9 +36,18 @@ public:
 
 class EarlyRecorder : public Recorder {};
 
+// Uses one of its places, the entry gChosenPlace; the scene builds only that one.
+inline std::size_t gChosenPlace = 0;
+class PlaceChooser : public Component {
+public:
+    std::vector<Ref<Transform>> places;
+    std::vector<Ref<Transform>> tips;  // inside the places, entry by entry
+};
+
 }  // namespace sf::test
 
 using sf::test::EarlyRecorder;
+using sf::test::PlaceChooser;
 using sf::test::Probe;
 using sf::test::Recorder;
 using sf::test::TestValue;
@@ -60,6 +70,11 @@ SF_REGISTER(Probe) {
 }
 SF_REGISTER(Recorder) { t.Field("label", &Recorder::label); }
 SF_REGISTER(EarlyRecorder) { t.Base<Recorder>().ExecutionOrder(-10); }
+SF_REGISTER(PlaceChooser) {
+    t.Required("places", &PlaceChooser::places)
+        .BuildsOnlyChosen([](std::size_t count) { return std::min(sf::test::gChosenPlace, count - 1); })
+        .Required("tips", &PlaceChooser::tips);
+}
 
 namespace sf::test {
 namespace {
@@ -269,6 +284,71 @@ TEST_F(ContentTest, PrefabInstancesScopeTheirIdsAndCopiesReferToThemselves) {
     EXPECT_EQ(p->pivot->gameObject().transform().parent(), &copy->transform());  // its own child
     EXPECT_EQ(p->other.Get(), rt.world().FindObjectByContentId("outside")->GetComponent<Probe>());
     EXPECT_EQ(rt.world().FindObjectByContentId("one"), one);  // the copy takes no id
+}
+
+// A list that builds only its chosen entry: the other prefab instances it names are their roots
+// alone, switched off, and their prefabs are not even read; what lies inside them reads as none.
+TEST_F(ContentTest, OfAListThatBuildsOnlyTheChosenEntryTheOtherPrefabsAreNotBuiltNorRead) {
+    const char* scene = R"({"objects": [
+        {"id": "chooser", "components": [{"type": "PlaceChooser",
+           "places": [{"ref": "one"}, {"ref": "two"}, {"ref": "broken"}, {"ref": "plain"}],
+           "tips": [{"ref": "one/tip"}, {"ref": "two/tip"}, {"ref": "broken/tip"}, {"ref": "plain"}]}]},
+        {"id": "one", "prefab": "prefabs/thing.json", "position": [10, 0]},
+        {"id": "two", "prefab": "prefabs/thing.json", "position": [20, 0]},
+        {"id": "broken", "prefab": "prefabs/broken.json"},
+        {"id": "plain", "components": [{"type": "Probe"}]}]})";
+    ContentFolder folder(Files{{"prefabs/thing.json", R"({"object": {"id": "root", "components": [{"type": "Probe"}],
+                             "children": [{"id": "tip", "position": [0, 3]}]}})"},
+                               {"prefabs/broken.json", R"({"object": {"id": "root", )"},
+                               {"scenes/a.json", scene}});
+    struct Case {
+        std::size_t chosen;
+        const char* built;  // the prefab instance built whole, or null
+        const char* refused;  // part of the message when the scene is refused, or null
+    };
+    const Case cases[] = {{0, "one", nullptr}, {1, "two", nullptr}, {3, nullptr, nullptr},
+                          {2, nullptr, "prefabs/broken.json"}};
+    std::string error;
+    ASSERT_TRUE(rt.OpenContent(folder.path(), &error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chosen " + std::to_string(c.chosen));
+        gChosenPlace = c.chosen;
+        error.clear();
+        const bool loaded = rt.LoadScene(0, &error);
+        if (c.refused) {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(loaded) << error;
+        auto* chooser = rt.world().FindObjectByContentId("chooser")->GetComponent<PlaceChooser>();
+        ASSERT_EQ(chooser->places.size(), 4u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const GameObject& root = chooser->places[i]->gameObject();
+            const bool whole = c.built && root.contentId() == c.built;
+            EXPECT_EQ(root.GetComponent<Probe>() != nullptr, whole) << root.contentId();
+            EXPECT_EQ(root.transform().children().size(), whole ? 1u : 0u) << root.contentId();
+            EXPECT_EQ(chooser->tips[i].Get() != nullptr, whole) << "tip " << i;
+            EXPECT_TRUE(whole || !root.activeSelf()) << root.contentId() << " is switched on";
+        }
+        EXPECT_EQ(rt.world().FindObjectByContentId("two")->transform().position(), (Vector3{20, 0, 0}));
+        if (c.built) {
+            const Vector3 tip = rt.world().FindObjectByContentId(c.built)->transform().position() + Vector3{0, 3, 0};
+            EXPECT_EQ(chooser->tips[c.chosen]->position(), tip);
+        }
+        EXPECT_NE(chooser->places[3]->gameObject().GetComponent<Probe>(), nullptr) << "an object of the scene is built";
+    }
+    // What the content itself leaves empty is still missing.
+    std::string nulled = scene;
+    nulled.replace(nulled.find(R"({"ref": "two/tip"})"), std::string(R"({"ref": "two/tip"})").size(), "null");
+    ContentFolder withNull(Files{{"prefabs/thing.json", R"({"object": {"id": "root", "children": [{"id": "tip"}]}})"},
+                                 {"prefabs/broken.json", "{"},
+                                 {"scenes/a.json", nulled}});
+    gChosenPlace = 0;
+    ASSERT_TRUE(rt.OpenContent(withNull.path(), &error)) << error;
+    EXPECT_FALSE(rt.LoadScene(0, &error));
+    EXPECT_NE(error.find("field 'tips': PlaceChooser needs an object here, and entry 1 names nothing"), std::string::npos)
+        << error;
 }
 
 TEST_F(ContentTest, RegisteredExecutionOrderRunsLowerFirstAndBasesShareFields) {
