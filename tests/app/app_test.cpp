@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/game_process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -24,10 +25,7 @@ class AppTest : public ::testing::Test {
 protected:
     fs::path save;
     void SetUp() override {
-        save = fs::temp_directory_path() /
-               ("springfoot-app-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
+        save = sf::test::ScratchFolder("app");
     }
     void TearDown() override { fs::remove_all(save); }
     std::string Common() { return "--headless --content " SF_CONTENT_DIR " --save-dir " + save.string(); }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "support/game_process.hpp"
+#include "support/picture.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -21,17 +23,7 @@ namespace fs = std::filesystem;
 const fs::path kData = SF_TEST_DATA_DIR;
 constexpr int kFrame = 30;
 
-struct Rgba {
-    SDL_Surface* s = nullptr;
-    explicit Rgba(const fs::path& file) {
-        if (SDL_Surface* raw = IMG_Load(file.string().c_str())) {
-            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(raw);
-        }
-    }
-    ~Rgba() { SDL_FreeSurface(s); }
-    const Uint8* Row(int y) const { return static_cast<const Uint8*>(s->pixels) + y * s->pitch; }
-};
+using sf::test::Picture;
 
 struct Difference {
     int pixels = 0;      // pixels with a channel more than kTolerance apart
@@ -40,7 +32,7 @@ struct Difference {
 };
 constexpr int kTolerance = 6;
 
-Difference Compare(const Rgba& a, const Rgba& b) {
+Difference Compare(const Picture& a, const Picture& b) {
     Difference d;
     for (int y = 0; y < a.s->h; ++y) {
         const Uint8* pa = a.Row(y);
@@ -64,10 +56,7 @@ class ArtReferenceTest : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("springfoot-art-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = sf::test::ScratchFolder("art");
         fs::create_directories(dir);
     }
     void TearDown() override {
@@ -83,7 +72,7 @@ class ArtReferenceTest : public ::testing::Test {
                 shot.string() + " --summary " + (dir / "s.json").string(),
             env);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        Rgba now(shot), before(reference);
+        Picture now(shot), before(reference);
         ASSERT_NE(now.s, nullptr) << shot;
         ASSERT_NE(before.s, nullptr) << reference;
         ASSERT_EQ(now.s->w, before.s->w);
@@ -111,7 +100,7 @@ TEST_F(ArtReferenceTest, AWindowedFrameLooksAsBefore) {
 
 // The comparison itself: a frame with one sprite moved by a few pixels must fail it.
 TEST_F(ArtReferenceTest, TheComparisonSeesAShiftedSprite) {
-    Rgba a(kData / "art_scene_headless.png"), b(kData / "art_scene_headless.png");
+    Picture a(kData / "art_scene_headless.png"), b(kData / "art_scene_headless.png");
     ASSERT_NE(a.s, nullptr);
     EXPECT_EQ(Compare(a, b).pixels, 0);
     // Move the big badge's middle (a 100 x 60 block) 2 pixels to the right in b.

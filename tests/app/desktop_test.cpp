@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "support/game_process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The off-screen video driver loads GL libraries that keep allocations of their own until the
-// process ends; a sanitizer build would report them as the game's leaks.
-#define kNoDriverLeakChecks "ASAN_OPTIONS=detect_leaks=0 "
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file);
@@ -56,9 +53,7 @@ class DesktopTest : public ::testing::Test {
 protected:
     fs::path save;
     void SetUp() override {
-        save = fs::temp_directory_path() / ("springfoot-desktop-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
+        save = sf::test::ScratchFolder("desktop");
         fs::create_directories(save);
     }
     void TearDown() override { fs::remove_all(save); }
@@ -91,7 +86,7 @@ TEST_F(DesktopTest, AWindowWithNoDisplaySaysSoInOneLineAndFails) {
 }
 
 TEST_F(DesktopTest, AnOffScreenDriverNamedOnPurposeStillOpensAWindow) {
-    const Outcome r = Window("SDL_VIDEODRIVER=offscreen SF_AUDIO=off " kNoDriverLeakChecks, "--frames 3");
+    const Outcome r = Window(std::string("SDL_VIDEODRIVER=offscreen SF_AUDIO=off ") + sf::test::kNoDriverLeakChecks, "--frames 3");
     EXPECT_EQ(r.exitCode, 0) << Joined(r.errLines);
     EXPECT_NE(r.out.find("ran 3 frames"), std::string::npos) << r.out;
 }
@@ -109,7 +104,7 @@ TEST_F(DesktopTest, NoSoundDevicePrintsTheGamesLineAndNoLibraryLines) {
     };
     for (const Case& c : cases) {
         const Outcome r = Window(std::string("SDL_VIDEODRIVER=offscreen ALSA_CONFIG_PATH=/dev/null ALSOFT_DRIVERS=alsa ") +
-                                 c.env + kNoDriverLeakChecks,
+                                 c.env + sf::test::kNoDriverLeakChecks,
                              "--frames 3");
         EXPECT_EQ(r.exitCode, 0) << Joined(r.errLines);
         int noDevice = 0, openAl = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/game_process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -28,9 +29,7 @@ class FailureReport : public ::testing::Test {
 protected:
     fs::path scratch, save;
     void SetUp() override {
-        scratch = fs::temp_directory_path() / ("springfoot-failures-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(scratch);
+        scratch = sf::test::ScratchFolder("failures");
         save = scratch / "save";
         fs::create_directories(save);
     }

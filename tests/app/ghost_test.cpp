@@ -18,6 +18,7 @@
 #include "platform/content/scripted_input.hpp"
 #include "platform/storage/key_value_store.hpp"
 #include "support/game_process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace sf::test {
 namespace {
@@ -59,13 +60,10 @@ constexpr long long kTapFrame = 20;  // the first tap of the shipped routes
 
 class GhostTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("springfoot-ghost-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = sf::test::ScratchFolder("ghost");
     fs::path tapOnly = dir / "tap.json";
 
     void SetUp() override {
-        fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(tapOnly) << R"({"events": [{"frame": 20, "pointer": 1, "x": 0.5, "y": 0.5, "down": true},
                                                  {"frame": 21, "pointer": 1, "x": 0.5, "y": 0.5, "down": false}]})";

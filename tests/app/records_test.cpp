@@ -17,6 +17,7 @@
 #include "support/content_copy.hpp"
 #include "support/game_process.hpp"
 #include "support/level_run.hpp"
+#include "support/scratch_folder.hpp"
 #include "ui/ui_records.hpp"
 
 namespace sf::test {
@@ -36,9 +37,7 @@ protected:
     fs::path slow;
 
     void SetUp() override {
-        save = fs::temp_directory_path() / ("springfoot-records-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
+        save = sf::test::ScratchFolder("records");
         fs::create_directories(save);
         Json map = Json::parse(std::ifstream(content.Map(1)));
         Json& props = map["properties"];

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "support/game_process.hpp"
+#include "support/picture.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -21,38 +23,16 @@ namespace fs = std::filesystem;
 const fs::path kContent =
     fs::path(SF_TEST_DATA_DIR).parent_path().parent_path() / "platform/scene/data/content";
 
-// The off-screen video driver loads GL libraries that keep allocations of their own until the
-// process ends; a sanitizer build would report them as the game's leaks.
-#define kNoDriverLeakChecks "ASAN_OPTIONS=detect_leaks=0"
-
 using sf::test::GameRun;
 using sf::test::RunGame;
 
-struct Png {
-    SDL_Surface* s = nullptr;
-    explicit Png(const fs::path& file) {
-        if (SDL_Surface* raw = IMG_Load(file.string().c_str())) {
-            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(raw);
-        }
-    }
-    ~Png() { SDL_FreeSurface(s); }
-    // The colour at a fraction of the width and height, measured from the bottom-left.
-    std::array<int, 3> At(float fx, float fy) const {
-        int x = static_cast<int>(fx * s->w), y = s->h - 1 - static_cast<int>(fy * s->h);
-        const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-};
+using sf::test::Picture;
 
 class ScreenshotTest : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("springfoot-shots-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = sf::test::ScratchFolder("shots");
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -60,7 +40,7 @@ class ScreenshotTest : public ::testing::Test {
         return "--content " + kContent.string() + " --save-dir " + (dir / "save").string();
     }
     void ExpectTheScene(const fs::path& png) {
-        Png image(png);
+        Picture image(png);
         ASSERT_NE(image.s, nullptr) << png;
         EXPECT_NEAR(static_cast<float>(image.s->w) / image.s->h, 1080.f / 1920.f, 0.01f);
         using C = std::array<int, 3>;
@@ -82,7 +62,7 @@ TEST_F(ScreenshotTest, AHeadlessRunWritesEveryRequestedFrame) {
 
 TEST_F(ScreenshotTest, AWindowedRunWritesItsFrameToo) {
     GameRun r = RunGame("--frames 12 " + Common() + " --screenshot 5:" + (dir / "w.png").string(),
-                        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " kNoDriverLeakChecks);
+                        std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + sf::test::kNoDriverLeakChecks);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ExpectTheScene(dir / "w.png");
 }
@@ -97,7 +77,7 @@ TEST_F(ScreenshotTest, AScriptedTapOnAButtonRunsItsBindingAndTheNextFrameShowsIt
                         (dir / "after.png").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     using C = std::array<int, 3>;
-    Png before(dir / "before.png"), after(dir / "after.png");
+    Picture before(dir / "before.png"), after(dir / "after.png");
     ASSERT_NE(before.s, nullptr);
     ASSERT_NE(after.s, nullptr);
     EXPECT_EQ(before.At(0.5f, 0.104f), (C{255, 0, 255}));

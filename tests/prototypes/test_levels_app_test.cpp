@@ -11,17 +11,16 @@
 #include <string>
 
 #include "support/game_process.hpp"
+#include "support/picture.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-#define kNoDriverLeakChecks "ASAN_OPTIONS=detect_leaks=0"
-
 using sf::test::GameRun;
 
-// The driver libraries of SDL keep allocations until the process ends.
-GameRun RunApp(const std::string& args) { return sf::test::RunGame(args, kNoDriverLeakChecks); }
+GameRun RunApp(const std::string& args) { return sf::test::RunGame(args, sf::test::kNoDriverLeakChecks); }
 
 // A number field of the run summary, NaN when it is missing.
 double Field(const std::string& output, const std::string& name) {
@@ -34,10 +33,7 @@ class TestLevelsAppTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("springfoot-testlevels-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = sf::test::ScratchFolder("testlevels");
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -123,15 +119,14 @@ struct Spot {
 };
 Spot MarkerOn(const fs::path& png) {
     Spot spot;
-    SDL_Surface* raw = IMG_Load(png.string().c_str());
-    if (!raw) return spot;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
+    const sf::test::Picture picture(png);
+    const SDL_Surface* s = picture.s;
+    if (!s) return spot;
     double sx = 0, sy = 0;
     int n = 0;
     for (int y = 0; y < s->h / 2; ++y)
         for (int x = 0; x < s->w; ++x) {
-            const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            const Uint8* p = picture.Row(y) + x * 4;
             if (p[0] == 0xef && p[1] == 0x47 && p[2] == 0x6f) {  // #ef476f
                 sx += x;
                 sy += y;
@@ -139,7 +134,6 @@ Spot MarkerOn(const fs::path& png) {
             }
         }
     if (n > 20) spot = {true, static_cast<float>(sx / n / s->w), 1 - static_cast<float>(sy / n / s->h)};
-    SDL_FreeSurface(s);
     return spot;
 }
 

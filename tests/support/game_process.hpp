@@ -35,6 +35,11 @@ struct GameRun {
     std::string err;     // standard error, for Streams::Apart
 };
 
+// For a run with a window: the off-screen video driver and SDL's driver libraries keep
+// allocations of their own until the process ends, which a sanitizer build would report as the
+// game's leaks.
+inline constexpr const char* kNoDriverLeakChecks = "ASAN_OPTIONS=detect_leaks=0";
+
 // The words that start the game on this machine: the emulator (if the build needs one) and the
 // executable.
 inline std::string GameCommand() {

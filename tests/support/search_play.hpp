@@ -162,6 +162,20 @@ struct SearchOutcome {
     Plan plan;                    // its round's input
 };
 
+// The outcome's round as `end` ended it: its time, where the body was, and `plan`, its input.
+inline SearchOutcome& EndedWith(SearchOutcome& out, const PlanEnd& end, Plan plan) {
+    out.seconds = PlanSeconds(end.frames);
+    out.body = end.body;
+    out.plan = std::move(plan);
+    return out;
+}
+
+// A search that ran out of time: the plan it committed to, played to the end of the round.
+inline SearchOutcome& PlayedToTheEnd(SearchOutcome& out, int level, const Plan& committed, std::string* error) {
+    LevelRun run;
+    return EndedWith(out, PlayPlan(run, level, committed, committed.size(), error), committed);
+}
+
 // Random input for a continuation: holds of A or D of 3 to 30 frames between pauses of up to 40
 // frames, and now and then a tap on a bar.
 inline void RandomContinuation(std::mt19937& rng, std::size_t frames, Plan& out) {
@@ -220,10 +234,8 @@ inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* err
         if (end.result == std::string("won")) {
             out.triesToWin = out.tries;
             out.result = "won";
-            out.seconds = PlanSeconds(end.frames);
-            out.body = end.body;
             trial.resize(end.frames);
-            out.plan = trial;
+            EndedWith(out, end, trial);
             return true;
         }
         // Lost: the later the better, but below any round still going.
@@ -264,21 +276,13 @@ inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* err
                 continue;
             }
             out.result = "lost";
-            out.seconds = PlanSeconds(bestEnd.frames);
-            out.body = bestEnd.body;
             best.resize(bestEnd.frames);
-            out.plan = best;
-            return out;
+            return EndedWith(out, bestEnd, best);
         }
         best.resize(keep);
         committed = best;
     }
-    LevelRun run;
-    const PlanEnd end = PlayPlan(run, level, committed, committed.size(), error);
-    out.seconds = PlanSeconds(end.frames);
-    out.body = end.body;
-    out.plan = committed;
-    return out;
+    return PlayedToTheEnd(out, level, committed, error);
 }
 
 // The greedy player (see the top of this file). It has no seed: it always plays the same round.
@@ -319,22 +323,14 @@ inline SearchOutcome GreedyPlay(int level, std::string* error) {
             // A loss it cannot avoid ends its round only once the round gets there.
             if (bestEnd.result == std::string("won") || bestEnd.frames <= committed.size() + kDecide) {
                 out.result = bestEnd.result;
-                out.seconds = PlanSeconds(bestEnd.frames);
-                out.body = bestEnd.body;
                 best.resize(bestEnd.frames);
-                out.plan = best;
-                return out;
+                return EndedWith(out, bestEnd, best);
             }
         }
         best.resize(std::min(best.size(), committed.size() + kDecide));
         committed = best;
     }
-    LevelRun run;
-    const PlanEnd end = PlayPlan(run, level, committed, committed.size(), error);
-    out.seconds = PlanSeconds(end.frames);
-    out.body = end.body;
-    out.plan = committed;
-    return out;
+    return PlayedToTheEnd(out, level, committed, error);
 }
 
 }  // namespace sf::test
