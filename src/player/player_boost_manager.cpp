@@ -21,10 +21,7 @@ void PlayerBoostManager::Initialize() {
 
 Routine PlayerBoostManager::IncreaseBoost() { return ChargeMeter(boost, boostSpeed, OnBoostFilled); }
 
-void PlayerBoostManager::SetBoostToMaxValue() {
-    boost->SetValue(boost->MaxValue());
-    OnBoostFilled.Raise();
-}
+void PlayerBoostManager::SetBoostToMaxValue() { FillMeter(*boost, OnBoostFilled); }
 
 SF_REGISTER(PlayerBoostManager) {
     t.Required("playerBounceManager", &PlayerBoostManager::playerBounceManager)

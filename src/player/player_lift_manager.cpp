@@ -49,10 +49,7 @@ Routine PlayerLiftManager::Push(Vector3 dir) {
 
 Routine PlayerLiftManager::IncreaseLift() { return ChargeMeter(lift, liftSpeed, OnLiftFilled); }
 
-void PlayerLiftManager::SetLiftToMaxValue() {
-    lift->SetValue(lift->MaxValue());
-    OnLiftFilled.Raise();
-}
+void PlayerLiftManager::SetLiftToMaxValue() { FillMeter(*lift, OnLiftFilled); }
 
 SF_REGISTER(PlayerLiftManager) {
     t.Required("lift", &PlayerLiftManager::lift)

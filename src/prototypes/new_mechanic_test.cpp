@@ -52,18 +52,19 @@ void NewMechanicTest::OnLegsHitGround(Vector3 dir) {
 
 void NewMechanicTest::OnLeftFootHitGround(Vector3 groundNormal) {
     if (_rightBounceFlag || _platformBounceFlag) return;
-    Vector3 u = leftFoot->up();
-    u.z = 0;
-    rb->AddImpulse(Normalize(groundNormal + u) * footPower);
-    Log::Plain("left foot");
+    FootPush(*leftFoot, groundNormal, "left foot");
 }
 
 void NewMechanicTest::OnRightFootHitGround(Vector3 groundNormal) {
     if (_leftBounceFlag || _platformBounceFlag) return;
-    Vector3 u = rightFoot->up();
+    FootPush(*rightFoot, groundNormal, "right foot");
+}
+
+void NewMechanicTest::FootPush(const Transform& foot, Vector3 groundNormal, const char* says) {
+    Vector3 u = foot.up();
     u.z = 0;
     rb->AddImpulse(Normalize(groundNormal + u) * footPower);
-    Log::Plain("right foot");
+    Log::Plain(says);
 }
 
 void NewMechanicTest::WriteFlag(bool& flag, bool value) {

@@ -60,6 +60,8 @@ public:
 private:
     void BounceOnGround(Vector3 dir);
     void Bounce(Vector3 bounceDir, float bouncePower);
+    // A foot's push off the ground: along the normal and the foot's up in the plane of play.
+    void FootPush(const Transform& foot, Vector3 groundNormal, const char* says);
     void RotateLeft();
     void RotateRight();
     void WriteFlag(bool& flag, bool value);
