@@ -25,7 +25,7 @@ class AppTest : public ::testing::Test {
 protected:
     fs::path save;
     void SetUp() override {
-        save = sf::test::ScratchFolder("app");
+        save = sf::test::TestFolder("app");
     }
     void TearDown() override { fs::remove_all(save); }
     std::string Common() { return "--headless --content " SF_CONTENT_DIR " --save-dir " + save.string(); }

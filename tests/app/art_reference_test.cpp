@@ -56,7 +56,7 @@ class ArtReferenceTest : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        dir = sf::test::ScratchFolder("art");
+        dir = sf::test::TestFolder("art");
         fs::create_directories(dir);
     }
     void TearDown() override {

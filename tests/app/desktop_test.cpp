@@ -53,7 +53,7 @@ class DesktopTest : public ::testing::Test {
 protected:
     fs::path save;
     void SetUp() override {
-        save = sf::test::ScratchFolder("desktop");
+        save = sf::test::TestFolder("desktop");
         fs::create_directories(save);
     }
     void TearDown() override { fs::remove_all(save); }

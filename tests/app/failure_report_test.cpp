@@ -29,7 +29,7 @@ class FailureReport : public ::testing::Test {
 protected:
     fs::path scratch, save;
     void SetUp() override {
-        scratch = sf::test::ScratchFolder("failures");
+        scratch = sf::test::TestFolder("failures");
         save = scratch / "save";
         fs::create_directories(save);
     }

@@ -60,7 +60,7 @@ constexpr long long kTapFrame = 20;  // the first tap of the shipped routes
 
 class GhostTest : public ::testing::Test {
 protected:
-    fs::path dir = sf::test::ScratchFolder("ghost");
+    fs::path dir = sf::test::TestFolder("ghost");
     fs::path tapOnly = dir / "tap.json";
 
     void SetUp() override {

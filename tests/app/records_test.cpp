@@ -37,7 +37,7 @@ protected:
     fs::path slow;
 
     void SetUp() override {
-        save = sf::test::ScratchFolder("records");
+        save = sf::test::TestFolder("records");
         fs::create_directories(save);
         Json map = Json::parse(std::ifstream(content.Map(1)));
         Json& props = map["properties"];

@@ -32,7 +32,7 @@ class ScreenshotTest : public ::testing::Test {
   protected:
     fs::path dir;
     void SetUp() override {
-        dir = sf::test::ScratchFolder("shots");
+        dir = sf::test::TestFolder("shots");
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -33,7 +33,7 @@ class TestLevelsAppTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = sf::test::ScratchFolder("testlevels");
+        dir = sf::test::TestFolder("testlevels");
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -171,7 +171,7 @@ protected:
     }
     static constexpr int kCx = 32, kCy = 24;
 
-    ScratchDir scratch_;
+    ScratchFolder scratch_;
     std::filesystem::path svg_;
     TextureId texture_ = kNoTexture;
 };
@@ -189,7 +189,7 @@ TEST_F(Sprites, SvgRasterisesAtItsSizeTimesTheScaleAndIsCached) {
 }
 
 TEST_F(Sprites, ARequestedTextureIsSizedAtOnceAndRasterisedAtItsFirstDraw) {
-    ScratchDir scratch;
+    ScratchFolder scratch;
     const auto svg = scratch.Write("odd.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="33.3" height="71.7">)"
                                               R"(<rect width="33.3" height="71.7" fill="#ff0000"/></svg>)");
     std::string error;
@@ -376,7 +376,7 @@ TEST_F(Sprites, PngLoadsToo) {
 TEST(TextureErrors, BadInputIsRefusedWithTheFileNamed) {
     auto window = MakeHeadless(16, 16);
     ASSERT_NE(window, nullptr);
-    ScratchDir scratch;
+    ScratchFolder scratch;
     auto good = scratch.Write("ok.svg",
                               R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)"
                               R"(<rect width="4" height="4" fill="#fff"/></svg>)");

@@ -44,7 +44,7 @@ TEST(HotPath, ASteadyFrameAllocatesNothing) {
     auto window = MakeHeadless(270, 480);
     ASSERT_NE(window, nullptr);
     Renderer& r = window->renderer();
-    ScratchDir scratch;
+    ScratchFolder scratch;
     std::string error;
     TextureId sprite = r.LoadTexture(scratch.Write("ball.svg", kSpriteSvg), 2.f, &error);
     ASSERT_NE(sprite, kNoTexture) << error;

@@ -85,7 +85,7 @@ TEST(SvgSize, TextsWhoseSizeNeedsTheDrawingAreRefusedWithTheReason) {
 }
 
 TEST(SvgSize, ScaledSizesAreWhatTheRasteriserMakes) {
-    ScratchDir scratch;
+    ScratchFolder scratch;
     const std::string texts[] = {Svg(R"(width="80" height="60")"), Svg(R"(width="33.3" height="71.7")"),
                                  Svg(R"(viewBox="0 0 108 192.5")"), Svg(R"(width="7" height="300")")};
     for (const std::string& text : texts) {
@@ -100,7 +100,7 @@ TEST(SvgSize, ScaledSizesAreWhatTheRasteriserMakes) {
 }
 
 TEST(ImageInfoFiles, SizesAreKeptPerFileAndReadAgainWhenItChanges) {
-    ScratchDir scratch;
+    ScratchFolder scratch;
     const auto file = scratch.Write("flag.svg", Svg(R"(width="40" height="20")"));
     ImageInfo info;
     std::string error;
@@ -117,7 +117,7 @@ TEST(ImageInfoFiles, SizesAreKeptPerFileAndReadAgainWhenItChanges) {
 }
 
 TEST(ImageInfoFiles, PngSizesComeFromTheHeaderOtherSizesFromDecodingOnce) {
-    ScratchDir scratch;
+    ScratchFolder scratch;
     // A PNG made by SDL, with a header only SDL_image can have written.
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 37, 21, 32, SDL_PIXELFORMAT_RGBA32);
     const auto png = scratch.path() / "tile.png";
@@ -150,7 +150,7 @@ TEST(ImageInfoFiles, PngSizesComeFromTheHeaderOtherSizesFromDecodingOnce) {
 }
 
 TEST(ImageInfoFiles, UnreadableFilesAreNamed) {
-    ScratchDir scratch;
+    ScratchFolder scratch;
     const auto fake = scratch.Write("fake.png", "not a png either");
     const auto broken = scratch.Write("broken.svg", "nothing to see");
     for (const auto& file : {scratch.path() / "missing.svg", scratch.path(), fake, broken}) {

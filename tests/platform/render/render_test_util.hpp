@@ -1,5 +1,6 @@
 #pragma once
-// Shared helpers for the render tests: headless windows, a scratch folder, pixel checks.
+// Shared helpers for the render tests: headless windows, pixel checks (and the scratch folder of
+// support/scratch_folder.hpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/random.hpp"
 #include "platform/render/window.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace sf::test {
 
@@ -24,29 +25,6 @@ inline std::unique_ptr<Window> MakeHeadless(int width, int height) {
     EXPECT_NE(window, nullptr) << error;
     return window;
 }
-
-// A fresh folder under the system temp folder, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("sf_render_test_" + Random::SystemUuid4().ToString());
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path Write(const std::string& name, const std::string& contents) const {
-        std::filesystem::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << contents;
-        return file;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline bool Near(Color a, Color b, float tolerance = 0.02f) {
     return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&

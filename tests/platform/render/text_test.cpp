@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/random.hpp"
 #include "render_test_util.hpp"
 
 namespace sf::test {
@@ -91,7 +92,7 @@ TEST_F(Text, NothingToDrawIsFine) {
 }
 
 TEST_F(Text, FontErrorsNameTheFile) {
-    ScratchDir scratch;
+    ScratchFolder scratch;
     auto junk = scratch.Write("junk.ttf", "not a font");
     struct Case {
         std::filesystem::path file;

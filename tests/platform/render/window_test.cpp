@@ -158,7 +158,7 @@ TEST(WindowCreate, WindowedPathDrawsAndReadsBackOnTheDummyDriver) {
     EXPECT_TRUE(Near(PixelAt(r, 5, 5), kRed)) << Describe(PixelAt(r, 5, 5));
     EXPECT_TRUE(Near(PixelAt(r, 40, 50), kBlue)) << Describe(PixelAt(r, 40, 50));
     EXPECT_GT(FindLit(r, kBlue, 0, 70, 60, 100).count, 0) << "overlay text at the top-left";
-    ScratchDir scratch;
+    ScratchFolder scratch;
     auto png = scratch.path() / "windowed.png";
     ASSERT_TRUE(window->SaveScreenshot(png, &error)) << error;
     SDL_Surface* loaded = IMG_Load(png.string().c_str());
@@ -178,7 +178,7 @@ protected:
         window_ = MakeHeadless(kW, kH);
         ASSERT_NE(window_, nullptr);
     }
-    ScratchDir scratch_;
+    ScratchFolder scratch_;
     std::unique_ptr<Window> window_;
 };
 

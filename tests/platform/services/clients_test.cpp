@@ -13,7 +13,7 @@ namespace sf {
 namespace {
 
 using test::LogCapture;
-using test::TempDir;
+using test::ScratchFolder;
 
 class ClientsTest : public ::testing::Test {
   protected:
@@ -27,7 +27,7 @@ class ClientsTest : public ::testing::Test {
             if (e.kind == kind) out.push_back(nlohmann::json::parse(e.payloadJson));
         return out;
     }
-    TempDir dir_;
+    ScratchFolder dir_;
     std::unique_ptr<EventOutbox> outbox_;
 };
 

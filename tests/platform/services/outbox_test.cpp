@@ -14,7 +14,7 @@ namespace sf {
 namespace {
 
 using test::LogCapture;
-using test::TempDir;
+using test::ScratchFolder;
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -41,7 +41,7 @@ class OutboxTest : public ::testing::Test {
         }
         return ids;
     }
-    TempDir dir_;
+    ScratchFolder dir_;
 };
 
 TEST_F(OutboxTest, KeepsEventsInOrderWithTheirFields) {
@@ -160,7 +160,7 @@ struct RefusedCase {
 class OutboxRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(OutboxRefuses, BadEventsWithAClearErrorAndKeepsTheRest) {
-    TempDir dir;
+    ScratchFolder dir;
     auto outbox = EventOutbox::Open(dir / "outbox.db", 10);
     ASSERT_TRUE(outbox);
     const std::string kept = outbox->Add("test", "{}");

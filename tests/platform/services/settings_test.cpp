@@ -13,7 +13,7 @@ namespace {
 
 using test::LogCapture;
 using test::ScopedEnv;
-using test::TempDir;
+using test::ScratchFolder;
 
 constexpr const char* kSecret = "sk-settings-4b1e9c7d";
 
@@ -38,7 +38,7 @@ class SettingsSources : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(SettingsSources, EachFieldFromTheEnvironmentElseTheFile) {
     const SourceCase& c = GetParam();
-    TempDir dir;
+    ScratchFolder dir;
     ScopedEnv endpoint("SF_ANALYTICS_ENDPOINT", c.envEndpoint);
     ScopedEnv key("SF_ANALYTICS_KEY", c.envKey);
     if (c.file) WriteFile(dir / "services.json", *c.file);
@@ -144,7 +144,7 @@ class MalformedFile : public ::testing::TestWithParam<MalformedCase> {};
 // A broken file turns upload off for the run, with a warning that names the file, even when the
 // environment gives an endpoint; and the warning never quotes the key it may have been holding.
 TEST_P(MalformedFile, WarnsNamingTheFileAndUploadsNothing) {
-    TempDir dir;
+    ScratchFolder dir;
     ScopedEnv endpoint("SF_ANALYTICS_ENDPOINT", "https://env.example/e");
     ScopedEnv key("SF_ANALYTICS_KEY", std::nullopt);
     const auto file = dir / "services.json";
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsParseError, SaysWhereInTheFile) {
-    TempDir dir;
+    ScratchFolder dir;
     ScopedEnv endpoint("SF_ANALYTICS_ENDPOINT", std::nullopt);
     ScopedEnv key("SF_ANALYTICS_KEY", std::nullopt);
     WriteFile(dir / "services.json", "{\n  \"endpoint\": \"https://a.example/e\",\n  oops\n}");
@@ -194,7 +194,7 @@ TEST(SettingsParseError, SaysWhereInTheFile) {
 }
 
 TEST(SettingsUnknownField, ANameThatMayBeAKeyIsNotShown) {
-    TempDir dir;
+    ScratchFolder dir;
     ScopedEnv endpoint("SF_ANALYTICS_ENDPOINT", std::nullopt);
     ScopedEnv key("SF_ANALYTICS_KEY", std::nullopt);
     WriteFile(dir / "services.json", std::string(R"({"colour": 1, ")") + kSecret + R"(": 2})");

@@ -16,7 +16,7 @@ namespace {
 
 using test::LogCapture;
 using test::PumpUntil;
-using test::TempDir;
+using test::ScratchFolder;
 using test::TestHttpServer;
 
 constexpr const char* kKey = "sk-upload-7f3a91c2e5";
@@ -72,7 +72,7 @@ class UploaderTest : public ::testing::Test {
             EXPECT_EQ(line.text.find(kKey), std::string::npos) << line.text;
     }
 
-    TempDir dir_;
+    ScratchFolder dir_;
     TestHttpServer server_;
     std::unique_ptr<EventOutbox> outbox_;
 };
@@ -292,7 +292,7 @@ TEST(UploaderEndpoints, OnlyHttpsOrThisMachineIsUsedAndCredentialsAndQueriesAreH
         {"ftp://collector.example/e?token=hunter2", false},
         {"hunter2", false},
     };
-    TempDir dir;
+    ScratchFolder dir;
     auto outbox = EventOutbox::Open(dir / "o.db", 10);
     ASSERT_TRUE(outbox);
     for (const Case& c : cases) {

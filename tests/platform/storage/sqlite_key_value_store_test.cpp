@@ -67,7 +67,7 @@ protected:
     // Files in the folder that Open moved aside.
     std::vector<fs::path> SetAside() const {
         std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+        for (const auto& entry : fs::directory_iterator(folder_.path())) {
             if (entry.path().filename().string().starts_with("store.db.bad-")) {
                 found.push_back(entry.path());
             }
@@ -365,7 +365,7 @@ void PrintTo(const BlockedLocation& location, std::ostream* out) {
 class BlockedStore : public SqliteStore, public ::testing::WithParamInterface<BlockedLocation> {};
 
 TEST_P(BlockedStore, SaysWhyAndKeepsWorkingInMemory) {
-    file_ = GetParam().make(folder_.Path());
+    file_ = GetParam().make(folder_.path());
     const std::string blocker = ReadBytes(folder_ / "blocker");
 
     auto store = Open();

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the storage tests: a scratch folder per test and a watch on the log.
+// Helpers shared by the storage tests: a scratch folder per test (support/scratch_folder.hpp) and
+// a watch on the log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,33 +11,9 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
-#include "platform/core/random.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace sf::test {
-
-// A fresh folder under the system temp folder, removed with everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("sf_storage_" + Random::SystemUuid4().ToString())) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const {
-        return path_ / name;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Collects every log line while alive and keeps the terminal quiet.
 class LogWatch {
