@@ -278,43 +278,42 @@ struct SqliteKeyValueStore::State {
         if (withBytes) {
             if (Outcome out = LoadBytes(); out.verdict != Verdict::Ready) return out;
         }
-        OneShot rows;
-        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &rows.stmt, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, "cannot read the stored values");
-        while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
-            const sqlite3_int64 value = sqlite3_column_int64(rows.stmt, 1);
-            if (sqlite3_column_type(rows.stmt, 0) != SQLITE_TEXT ||
-                sqlite3_column_type(rows.stmt, 1) != SQLITE_INTEGER ||
-                value < std::numeric_limits<std::int32_t>::min() ||
-                value > std::numeric_limits<std::int32_t>::max()) {
-                return Damaged("it holds a value that is not a 32-bit integer");
+        return ReadRows("SELECT key, value FROM kv", [this](sqlite3_stmt* row) -> const char* {
+            const sqlite3_int64 value = sqlite3_column_int64(row, 1);
+            if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_INTEGER ||
+                value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+                return "it holds a value that is not a 32-bit integer";
             }
-            values.insert_or_assign(TextOf(rows, 0), static_cast<std::int32_t>(value));
-        }
-        if (rc != SQLITE_DONE) {
-            values.clear();
-            bytes.clear();
-            return Fail(rc, "cannot read the stored values");
-        }
-        return {Verdict::Ready, {}};
+            values.insert_or_assign(TextOf(row, 0), static_cast<std::int32_t>(value));
+            return nullptr;
+        });
     }
 
     Outcome LoadBytes() {
+        return ReadRows("SELECT key, value FROM bytes", [this](sqlite3_stmt* row) -> const char* {
+            const int size = sqlite3_column_bytes(row, 1);
+            if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_BLOB ||
+                static_cast<std::size_t>(size) > kMaxBytes) {
+                return "it holds a byte string that is not one or is too long";
+            }
+            std::string key = TextOf(row, 0);
+            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(row, 1));
+            bytes.insert_or_assign(std::move(key), std::vector<std::uint8_t>(data, data + size));
+            return nullptr;
+        });
+    }
+
+    // Reads every row of one of our tables: `take` takes a row in, or says why the file is damaged.
+    template <class Take>
+    Outcome ReadRows(const char* sql, Take take) {
         OneShot rows;
-        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM bytes", -1, &rows.stmt, nullptr);
+        int rc = sqlite3_prepare_v2(db, sql, -1, &rows.stmt, nullptr);
         if (rc != SQLITE_OK) return Fail(rc, "cannot read the stored values");
         while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
-            const int size = sqlite3_column_bytes(rows.stmt, 1);
-            if (sqlite3_column_type(rows.stmt, 0) != SQLITE_TEXT ||
-                sqlite3_column_type(rows.stmt, 1) != SQLITE_BLOB ||
-                static_cast<std::size_t>(size) > kMaxBytes) {
-                return Damaged("it holds a byte string that is not one or is too long");
-            }
-            std::string key = TextOf(rows, 0);
-            const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(rows.stmt, 1));
-            bytes.insert_or_assign(std::move(key), std::vector<std::uint8_t>(data, data + size));
+            if (const char* damage = take(rows.stmt)) return Damaged(damage);
         }
         if (rc != SQLITE_DONE) {
+            values.clear();
             bytes.clear();
             return Fail(rc, "cannot read the stored values");
         }
