@@ -1,6 +1,9 @@
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <set>
@@ -236,15 +239,35 @@ struct SqliteKeyValueStore::State {
         return {Verdict::Ready, {}};
     }
 
-    // A real write now, so a folder or file that cannot be written shows at once rather than
-    // at the first save. Rewriting the format version always touches the file; a fresh file
-    // gets our tables and mark, a store of the first format its byte strings' table, in the same
-    // transaction.
+    // A folder or file that cannot be written shows at once rather than at the first save. A
+    // store of ours in this format needs nothing written, so it is proven without a write (a
+    // synced one costs a phone's disk tens of milliseconds): SQLite must have opened the file for
+    // writing (it opens a file it cannot write for reading only), the write lock is taken and let
+    // go, and the folder must take the journal each commit makes beside the file. Any other file is written now,
+    // which always touches it: a fresh file gets our tables and mark, a store of the first
+    // format its byte strings' table, both the format version, in one transaction.
     Outcome ProveWritable(const FileHeader& header) {
         const bool fresh = header.Fresh();
+        if (!fresh && !header.IntegersOnly()) {
+            if (sqlite3_db_readonly(db, "main") == 1) {
+                Close();
+                return {Verdict::Unusable, std::string("cannot write the file: ") + sqlite3_errstr(SQLITE_READONLY)};
+            }
+            int rc = Exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK) rc = Exec("ROLLBACK");
+            if (rc != SQLITE_OK) return Fail(rc, "cannot write the file");
+            const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+            if (::access(folder.c_str(), W_OK) != 0) {
+                const std::string why = std::strerror(errno);
+                Close();
+                return {Verdict::Unusable, "cannot write the file: its folder " + folder.string() +
+                                               " takes no new file (" + why + ")"};
+            }
+            return {Verdict::Ready, {}};
+        }
         int rc = Exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK && fresh) rc = Exec(kCreateTable);
-        if (rc == SQLITE_OK && (fresh || header.IntegersOnly())) rc = Exec(kCreateBytesTable);
+        if (rc == SQLITE_OK) rc = Exec(kCreateBytesTable);
         if (rc == SQLITE_OK && fresh) {
             rc = Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
         }

@@ -116,6 +116,24 @@ TEST_F(SqliteStore, EmptyFileIsTakenAsANewStoreWithAWarning) {
     EXPECT_EQ(log_.Count(), 0u) << "a store with values opens quietly: " << log_.All();
 }
 
+// Opening a store of ours in this format writes nothing to the disk: not a byte of the file
+// changes and no journal is made (a synced write at every start costs a phone's disk tens of
+// milliseconds).
+TEST_F(SqliteStore, OpeningAStoreOfOursWritesNothing) {
+    Open()->Set("Level", 3);
+    const std::string before = ReadBytes(file_);
+    const auto modified = fs::last_write_time(file_);
+    {
+        auto store = Open();
+        EXPECT_EQ(store->Get("Level"), 3);
+        EXPECT_TRUE(store->Persistent());
+        EXPECT_FALSE(fs::exists(file_.string() + "-journal"));
+    }
+    EXPECT_EQ(ReadBytes(file_), before);
+    EXPECT_EQ(fs::last_write_time(file_), modified);
+    EXPECT_EQ(log_.Count(), 0u) << log_.All();
+}
+
 // Reads one int the child reported; false at end of the pipe.
 bool ReadReport(int fd, std::int32_t& value) {
     char bytes[sizeof value];
