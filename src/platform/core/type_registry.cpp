@@ -7,7 +7,11 @@ TypeRegistry& TypeRegistry::Get() {
     return registry;
 }
 
-void TypeRegistry::Add(std::unique_ptr<RegisteredType> type) { types_.push_back(std::move(type)); }
+void TypeRegistry::Add(std::unique_ptr<RegisteredType> type) {
+    byName_.emplace(type->name, type.get());
+    if (type->type) byType_.emplace(std::type_index(*type->type), type.get());
+    types_.push_back(std::move(type));
+}
 
 RegisteredType* TypeRegistry::Completed(RegisteredType& type) {
     if (!type.completed_) {
@@ -18,15 +22,13 @@ RegisteredType* TypeRegistry::Completed(RegisteredType& type) {
 }
 
 const RegisteredType* TypeRegistry::Find(std::string_view name) {
-    for (auto& t : types_)
-        if (t->name == name) return Completed(*t);
-    return nullptr;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : Completed(*it->second);
 }
 
 const RegisteredType* TypeRegistry::Find(const std::type_info& type) {
-    for (auto& t : types_)
-        if (*t->type == type) return Completed(*t);
-    return nullptr;
+    auto it = byType_.find(std::type_index(type));
+    return it == byType_.end() ? nullptr : Completed(*it->second);
 }
 
 }  // namespace sf

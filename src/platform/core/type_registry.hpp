@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -47,6 +49,10 @@ class TypeRegistry {
   private:
     RegisteredType* Completed(RegisteredType& type);
     std::vector<std::unique_ptr<RegisteredType>> types_;
+    // The first type registered under each name and for each C++ type: a scene of a few hundred
+    // components looks its types up a thousand times.
+    std::unordered_map<std::string_view, RegisteredType*> byName_;
+    std::unordered_map<std::type_index, RegisteredType*> byType_;
 };
 
 }  // namespace sf
