@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "player/value_assets.hpp"
 #include "platform/content/scripted_input.hpp"
 #include "platform/render/window.hpp"
+#include "platform/scene/audio_system.hpp"
 #include "platform/scene/physics.hpp"
 #include "run_report.hpp"
 #include "trace_writer.hpp"
@@ -170,6 +172,7 @@ public:
         RunFailures failures = CollectFailures();
         const RunSummary summary = Summarise(frames, failures);
         Report(summary, failures);
+        reported_ = true;
         return failures.ExitCode();
     }
 
@@ -404,6 +407,34 @@ private:
         if (!progress_.saved && o_.summary.empty()) Log::Warning("progress is not saved: " + progress_.problem);
     }
 
+    // Whether the run may leave without tearing down: the sound output writing a wave file must
+    // be closed to finish the file, and a sanitizer's leak check reads what is still held at exit.
+    // Only a run that reported leaves so; one that could not start tears down what it opened.
+    static bool LeavesAtOnce() {
+#if defined(__SANITIZE_ADDRESS__)
+        return false;
+#else
+        return AudioSystem::DeviceOptions().backend != AudioDeviceOptions::Backend::WaveFile;
+#endif
+    }
+
+public:
+    // Leaves the process with `code` once what must reach the disk is closed: the services (the
+    // dependency check ends, uploads get their last flush, the outbox is closed) and the saved
+    // progress, both of which wrote every change as it came; the log writes each line as it goes.
+    // The rest (the world, the sound output and its mixer thread, the window, the textures) the
+    // system takes back at once: tearing it down costs the mixer's next wake-up and the freeing
+    // of every object. Returns `code` when the run must tear down instead.
+    int Leave(int code) {
+        if (!reported_ || !LeavesAtOnce()) return code;
+        services_.reset();
+        rt_->SetStore(nullptr);
+        store_.reset();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+
+private:
     struct UninstallHaptics {
         ~UninstallHaptics() { Haptics::Install(nullptr); }
     };
@@ -426,13 +457,14 @@ private:
     std::unique_ptr<SdlHaptics> haptics_;
     UninstallHaptics uninstallHaptics_;
     ProgressReport progress_;
+    bool reported_ = false;  // the run played and reported: every output file is written and closed
 };
 
 }  // namespace
 
 int RunGame(const AppOptions& options) {
     GameRun run(options);
-    return run.Play();
+    return run.Leave(run.Play());
 }
 
 }  // namespace sf
