@@ -39,6 +39,25 @@ TEST_F(AppTest, HeadlessRunOverTheShippedContentPrintsItsSummary) {
     EXPECT_TRUE(fs::exists(save / "springfoot.log"));
 }
 
+// SDL_image and the image libraries it brings are loaded when a picture is first decoded or
+// written, not by every start: a headless run that draws nothing never loads them; one that
+// writes a screenshot does, and writes it. (The dynamic linker names every file it loads.)
+TEST_F(AppTest, TheImageLibraryLoadsOnlyForARunThatDecodesOrWritesAPicture) {
+    const fs::path shot = save / "first.png";
+    struct Case {
+        std::string args;
+        bool loads;
+    } cases[] = {{"", false}, {" --screenshot 1:" + shot.string(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        GameRun r = RunGame(Common() + " --frames 2" + c.args, "LD_DEBUG=files", sf::test::Streams::Apart);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("file=libSDL2-2.0.so.0"), std::string::npos) << "the linker said nothing";
+        EXPECT_EQ(r.err.find("file=libSDL2_image") != std::string::npos, c.loads);
+        EXPECT_EQ(fs::exists(shot), c.loads);
+    }
+}
+
 TEST_F(AppTest, BadFlagsAndFoldersAreRefusedWithAClearError) {
     struct Case {
         const char* args;

@@ -5,7 +5,7 @@
 #include "platform/content/files.hpp"
 #include "platform/content/files_rwops.hpp"
 
-#include <SDL_image.h>
+#include "platform/render/sdl_image.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -162,14 +162,14 @@ bool MeasureByDecoding(const std::filesystem::path& file, bool svg, ImageInfo& o
     SDL_Surface* surface = nullptr;
     if (svg) {
         if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
-            surface = IMG_LoadSVG_RW(rw);
+            surface = sdl_image::LoadSvg(rw);
             SDL_RWclose(rw);
         }
     } else if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
-        surface = IMG_Load_RW(rw, 1);
+        surface = sdl_image::Load(rw, 1);
     }
     if (!surface) {
-        SetError(why, IMG_GetError());
+        SetError(why, SDL_GetError());
         return false;
     }
     out.pixels = {surface->w, surface->h};

@@ -1,12 +1,13 @@
 #include "platform/render/raster_worker.hpp"
 
-#include <SDL_image.h>
+#include <SDL_image.h>  // IMG_INIT_PNG
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/content/files_rwops.hpp"
 #include "platform/render/image_info.hpp"
+#include "platform/render/sdl_image.hpp"
 
 namespace sf {
 
@@ -23,13 +24,13 @@ SDL_Surface* RasteriseArt(const std::filesystem::path& file, float scale, std::s
         // Rasterised once, at its own size times the scale: the width asked for comes from the
         // size read from the file, so it is not rasterised a first time just to learn it.
         if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
-            surface = scale == 1.f ? IMG_LoadSVG_RW(rw) : IMG_LoadSizedSVG_RW(rw, SvgRasterWidth(info, scale), 0);
+            surface = scale == 1.f ? sdl_image::LoadSvg(rw) : sdl_image::LoadSizedSvg(rw, SvgRasterWidth(info, scale), 0);
             SDL_RWclose(rw);
         }
     } else if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
-        surface = IMG_Load_RW(rw, 1);
+        surface = sdl_image::Load(rw, 1);
     }
-    if (!surface && error) *error = what + IMG_GetError();
+    if (!surface && error) *error = what + SDL_GetError();
     return surface;
 }
 
@@ -52,7 +53,7 @@ void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float sca
         queue_.push_back({id, std::move(file), scale});
         if (threads_.empty()) {
             // SDL_image starts its PNG reader on first use; do that here, not on two threads.
-            IMG_Init(IMG_INIT_PNG);
+            sdl_image::Init(IMG_INIT_PNG);
             running_.reserve(static_cast<std::size_t>(threadCount_));
             for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Run(); });
         }

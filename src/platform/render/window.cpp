@@ -1,6 +1,6 @@
 #include "platform/render/window.hpp"
 
-#include <SDL_image.h>
+#include "platform/render/sdl_image.hpp"
 
 #include <algorithm>
 #include <array>
@@ -507,9 +507,9 @@ bool Window::SaveScreenshot(const std::filesystem::path& png, std::string* error
             return false;
         }
     }
-    bool ok = IMG_SavePNG(frame, png.string().c_str()) == 0;
+    bool ok = sdl_image::SavePng(frame, png.string().c_str()) == 0;
     SDL_FreeSurface(frame);
-    if (!ok) SetError(error, what + IMG_GetError());
+    if (!ok) SetError(error, what + SDL_GetError());
     return ok;
 }
 
