@@ -849,46 +849,42 @@ struct ContentBuilder {
     }
 
     // Before anything is made: of each list that a component's type builds only one entry of,
-    // the prefab instances the other entries name are left unbuilt (the chosen one's stays).
+    // the prefab instances the other entries name are left unbuilt (the chosen one's stays). An
+    // object written in the scene itself is cheap and always built.
     void ChooseWhatToBuild(const json& objects) {
-        LeaveUnchosen(objects);
-        // Only prefab instances are left unbuilt; an object written in the scene itself is cheap.
-        std::erase_if(ctx.unbuilt, [&](const std::string& id) { return !IsPrefabInstance(objects, id); });
+        std::unordered_set<std::string> named, kept, prefabs;
+        LeaveUnchosen(objects, named, kept, prefabs);
+        for (const std::string& id : named)
+            if (!kept.count(id) && prefabs.count(id)) ctx.unbuilt.insert(id);
     }
 
-    void LeaveUnchosen(const json& objects) {
+    void LeaveUnchosen(const json& objects, std::unordered_set<std::string>& named, std::unordered_set<std::string>& kept,
+                       std::unordered_set<std::string>& prefabs) {
+        auto refId = [](const json& e) -> std::string {
+            return e.is_object() && e.contains("ref") && e["ref"].is_string() ? e["ref"].get<std::string>() : "";
+        };
         for (const json& node : objects) {
             if (!node.is_object()) continue;
+            if (node.contains("prefab") && node.contains("id") && node["id"].is_string())
+                prefabs.insert(node["id"].get<std::string>());
             if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
                 for (const json& c : *comps) {
                     const TypeInfo* info =
                         c.is_object() && c.contains("type") && c["type"].is_string() ? FindType(c["type"].get<std::string>()) : nullptr;
                     if (!info) continue;
                     for (const FieldInfo& f : info->fields) {
-                        auto list = f.chosen ? c.find(f.name) : c.end();
+                        if (!f.chosen) continue;
+                        auto list = c.find(f.name);
                         if (list == c.end() || !list->is_array() || list->empty()) continue;
-                        auto refId = [](const json& e) -> std::string {
-                            return e.is_object() && e.contains("ref") && e["ref"].is_string() ? e["ref"].get<std::string>() : "";
-                        };
                         const std::size_t chosen = f.chosen(list->size());
-                        const std::string keep = chosen < list->size() ? refId((*list)[chosen]) : "";
-                        for (const json& e : *list)
-                            if (std::string other = refId(e); !other.empty() && other != keep) ctx.unbuilt.insert(other);
+                        for (std::size_t i = 0; i < list->size(); ++i)
+                            if (std::string id = refId((*list)[i]); !id.empty()) (i == chosen ? kept : named).insert(id);
                     }
                 }
             }
-            if (auto kids = node.find("children"); kids != node.end() && kids->is_array()) LeaveUnchosen(*kids);
+            if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
+                LeaveUnchosen(*kids, named, kept, prefabs);
         }
-    }
-
-    static bool IsPrefabInstance(const json& objects, const std::string& id) {
-        for (const json& node : objects) {
-            if (!node.is_object()) continue;
-            if (auto i = node.find("id"); i != node.end() && i->is_string() && *i == id) return node.contains("prefab");
-            if (auto kids = node.find("children"); kids != node.end() && kids->is_array() && IsPrefabInstance(*kids, id))
-                return true;
-        }
-        return false;
     }
 
     void ApplyObjectValues(GameObject& go, const json& node) {
