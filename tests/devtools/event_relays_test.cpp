@@ -126,9 +126,7 @@ TEST(CollisionHandlerTest, ACollisionMatchesTheTagOfTheBodyThatWasHit) {
     GameObject* root = f.rt.world().CreateObject("player");
     root->SetTag("Player");
     Rigidbody* body = root->AddComponent<Rigidbody>();
-    GameObject* child = f.rt.world().CreateObject("leg");
-    child->transform().SetParent(&root->transform(), false);
-    Collider* leg = child->AddComponent<BoxCollider>();
+    Collider* leg = f.AddChild(*root, "leg")->AddComponent<BoxCollider>();
     Collision hit = RelayFixture::Hit(*leg);
     hit.rigidbody = body;
 

@@ -44,12 +44,7 @@ protected:
     Transform* leftFoot = nullptr;
     Transform* rightFoot = nullptr;
 
-    Transform* Child(const char* name, Vector3 local) {
-        GameObject* go = rt.world().CreateObject(name);
-        go->transform().SetParent(&root->transform(), false);
-        go->transform().SetLocalPosition(local);
-        return &go->transform();
-    }
+    Transform* Child(const char* name, Vector3 local) { return &AddChild(*root, name, local)->transform(); }
     void SetUp() override {
         rt.clock().fixedDeltaTime = 0.02f;
         root = rt.world().CreateObject("player");

@@ -34,12 +34,7 @@ protected:
     Transform* platform = nullptr;
     PlayerMechanicScene* controller = nullptr;
 
-    GameObject* Child(const char* name, Vector3 local) {
-        GameObject* go = rt.world().CreateObject(name);
-        go->transform().SetParent(&root->transform(), false);
-        go->transform().SetLocalPosition(local);
-        return go;
-    }
+    GameObject* Child(const char* name, Vector3 local) { return AddChild(*root, name, local); }
     void SetUp() override {
         rt.clock().fixedDeltaTime = 0.02f;
         root = rt.world().CreateObject("player");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/game_object.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/runtime/service_clients.hpp"
 #include "platform/storage/key_value_store.hpp"
@@ -48,6 +49,13 @@ struct GameFixture {
     template <class T>
     T* Add(const std::string& name) {
         return rt.world().CreateObject(name)->AddComponent<T>();
+    }
+    // An object under `parent`, at `local` in the parent's space.
+    GameObject* AddChild(GameObject& parent, const std::string& name, Vector3 local = {}) {
+        GameObject* go = rt.world().CreateObject(name);
+        go->transform().SetParent(&parent.transform(), false);
+        go->transform().SetLocalPosition(local);
+        return go;
     }
     void Frames(int n, float dt = 1.f / 60.f) {
         for (int i = 0; i < n; ++i) rt.Frame(dt);
