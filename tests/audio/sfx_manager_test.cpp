@@ -429,11 +429,24 @@ TEST(SfxOutput, APlayedSoundLeavesSamplesInTheMixAndAMutedMixIsSilent) {
     AudioSystem::SetDeviceOptions(AudioDeviceOptions::Null());
 }
 
-// A settings toggle during play: the sound goes quiet at once, not at its next play.
+// A settings toggle during play: the sound goes quiet at once, not at its next play and not when
+// it ends. Every wait is on what the wave writer has written, never on the clock, so a slow or
+// emulated machine changes how long the test takes and not what it sees: a looping hum is heard
+// in the mix, the sound is switched off, and from a short stretch after that point on (the
+// writer's buffers and OpenAL Soft's gain ramp, counted in samples) the mix is silent while the
+// hum still plays.
 TEST(SfxOutput, SwitchingTheSoundOffSilencesWhatIsPlaying) {
+    constexpr float kLoud = 0.01f;
+    constexpr std::int64_t kLatency = 44100 / 4;  // frames mixed before the switch reaches the mix
+    constexpr std::int64_t kHeld = 44100 / 4;     // silent frames seen while the hum still plays
     TempDir dir;
     WriteTone(dir / "long.wav", {1.0, 1, 44100, 440, 0.5});
     const auto wave = dir / "mix.wav";
+    auto framesSoFar = [&] {
+        auto mix = ReadWaveSoFar(wave);
+        return mix ? mix->Frames() : 0;
+    };
+    std::int64_t switchedAt = 0;
     AudioSystem::SetDeviceOptions(AudioDeviceOptions::WaveFile(wave));
     {
         GameFixture game;
@@ -447,32 +460,36 @@ TEST(SfxOutput, SwitchingTheSoundOffSilencesWhatIsPlaying) {
         Sounds hum;
         hum.name = "hum";
         hum.Volume = 1;
+        hum.loop = true;
         hum.Clip = game.rt.FindSystem<AudioSystem>()->Clip((dir / "long.wav").string(), nullptr);
+        ASSERT_TRUE(hum.Clip);
         sfx->soundsArray = {hum};
         go->SetActive(true);
         game.Frames(1);
         sfx->Play("hum");
-        // Once the writer holds a tenth of a second of the mix (16-bit stereo), switch off.
-        ASSERT_TRUE(WaitFor([&] {
-            std::error_code ec;
-            return std::filesystem::file_size(wave, ec) > 44 + 44100 / 10 * 4 && !ec;
-        }));
-        sfx->RestrictSounds(false);
-        game.Frames(1);
         AudioSource* source = sfx->soundsArray[0].Source.Get();
         ASSERT_TRUE(WaitFor([&] {
             game.Frames(1);
-            return !source->isPlaying();
+            auto mix = ReadWaveSoFar(wave);
+            return mix && mix->FirstLoud(kLoud).has_value();
+        })) << "the hum never reached the mix";
+        sfx->RestrictSounds(false);
+        game.Frames(1);
+        switchedAt = framesSoFar();
+        ASSERT_TRUE(WaitFor([&] {
+            game.Frames(1);
+            return framesSoFar() >= switchedAt + kLatency + kHeld;
         }));
-    }
+        EXPECT_TRUE(source->isPlaying()) << "the hum loops: only the switch can quiet it";
+    }  // the runtime closes the device, which finishes the file
     AudioSystem::SetDeviceOptions(AudioDeviceOptions::Null());
     auto samples = ReadSamples(wave);
     ASSERT_TRUE(samples.has_value());
-    const auto first = samples->FirstLoud(0.01f);
-    const auto last = samples->LastLoud(0.01f);
-    ASSERT_TRUE(first && last);
-    // Heard at first, silent well before the one-second tone would have ended.
-    EXPECT_LT(*last - *first, 44100 * 9 / 10);
+    ASSERT_GE(samples->Frames(), switchedAt + kLatency + kHeld);
+    const auto first = samples->FirstLoud(kLoud);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_LT(*first, switchedAt) << "heard before the switch";
+    EXPECT_LT(samples->Peak(switchedAt + kLatency), kLoud) << "silent from just after it on";
 }
 
 TEST(ShippedMixer, TheMasterSearchGivesMasterThenEffectsThenAmbient) {

@@ -4,9 +4,12 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace sf::test {
@@ -87,6 +90,68 @@ std::optional<Samples> ReadSamples(const std::filesystem::path& path) {
     out.data.resize(static_cast<std::size_t>(read * info.channels));
     sf_close(file);
     return out;
+}
+
+namespace {
+
+std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes; i-- > 0;) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+}  // namespace
+
+std::optional<Samples> ReadWaveSoFar(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        return std::nullopt;
+    int channels = 0, rate = 0, bits = 0;
+    bool isFloat = false;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        const std::uint32_t size = Le(b, at + 4, 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt ") {
+            if (size < 16 || body + size > b.size()) return std::nullopt;
+            std::uint32_t tag = Le(b, body, 2);
+            if (tag == 0xFFFE && size >= 40) tag = Le(b, body + 24, 2);  // the sub-format's tag
+            if (tag != 1 && tag != 3) return std::nullopt;
+            isFloat = tag == 3;
+            channels = static_cast<int>(Le(b, body + 2, 2));
+            rate = static_cast<int>(Le(b, body + 4, 4));
+            bits = static_cast<int>(Le(b, body + 14, 2));
+        } else if (id == "data") {
+            const bool known = isFloat ? bits == 32 : (bits == 16 || bits == 32);
+            if (channels <= 0 || !known) return std::nullopt;
+            const std::size_t frameBytes = static_cast<std::size_t>(channels * bits / 8);
+            std::size_t bytes = b.size() - body;
+            if (size != 0xFFFFFFFFu) bytes = std::min<std::size_t>(bytes, size);
+            Samples out;
+            out.channels = channels;
+            out.sampleRate = rate;
+            const std::size_t count = bytes / frameBytes * static_cast<std::size_t>(channels);
+            out.data.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t p = body + i * static_cast<std::size_t>(bits / 8);
+                const std::uint32_t raw = Le(b, p, bits / 8);
+                float v = 0;
+                if (isFloat) {
+                    std::memcpy(&v, &raw, sizeof v);
+                } else if (bits == 16) {
+                    v = static_cast<float>(static_cast<std::int16_t>(raw)) / 32768.0f;
+                } else {
+                    v = static_cast<float>(static_cast<std::int32_t>(raw)) / 2147483648.0f;
+                }
+                out.data[i] = v;
+            }
+            return out;
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
 }
 
 bool WaitFor(const std::function<bool()>& done, double deadlineSeconds) {

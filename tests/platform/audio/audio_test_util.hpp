@@ -55,6 +55,12 @@ struct Samples {
     std::optional<std::int64_t> LastLoud(float threshold) const;
 };
 std::optional<Samples> ReadSamples(const std::filesystem::path& path);
+// The samples a wave file holds so far, read while OpenAL Soft's wave writer is still writing it:
+// the layout comes from the file's own header (the writer's is 68 bytes, WAVE_FORMAT_EXTENSIBLE,
+// with the chunk sizes left at 0xFFFFFFFF until the device closes) and the samples run to the
+// last whole frame on disk. 16-bit, 32-bit and float PCM are read; nothing until the header is
+// complete, or when the file is not such a wave.
+std::optional<Samples> ReadWaveSoFar(const std::filesystem::path& path);
 
 // Polls until done() or the deadline; only a safety net against hangs, never a measurement.
 bool WaitFor(const std::function<bool()>& done, double deadlineSeconds = 30);
