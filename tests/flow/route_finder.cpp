@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "build_id.hpp"
 #include "platform/core/log.hpp"
 #include "support/search_play.hpp"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             const auto file = out / ("level" + std::to_string(level) + ".json");
+            run.recorder.origin.build = SF_BUILD_ID;  // a route, like any recording, names its build
             if (!run.recorder.Save(file, &error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 2;
