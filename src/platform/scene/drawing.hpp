@@ -123,6 +123,9 @@ class DrawingSystem : public RuntimeSystem {
     static void Leave(UiGraphic* g);
     // The live canvases that are not inside another canvas, by sortOrder then scene order.
     void RootCanvases(std::vector<Canvas*>& out) const;
+    // Every UI graphic made while this system's runtime was current and not yet freed, in no
+    // particular order.
+    const std::vector<UiGraphic*>& UiGraphics() const { return graphicList_; }
 
   private:
     struct Item {

@@ -6,6 +6,7 @@
 #include "platform/core/layers.hpp"
 #include "platform/core/world.hpp"
 #include "platform/scene/camera.hpp"
+#include "platform/scene/drawing.hpp"
 #include "platform/scene/physics_system.hpp"
 
 namespace sf {
@@ -56,12 +57,81 @@ void UiEventSystem::SceneLoaded() {
     selected_ = nullptr;
 }
 
+namespace {
+
+// Which of the root canvases (in draw order) draws and hits the graphics of obj: the last one
+// whose object is the nearest at or above obj that holds one (the walk of a canvas leaves a
+// nested canvas that sorts itself to that canvas's own turn). -1: none draws obj.
+int RootOf(const GameObject& obj, const std::vector<Canvas*>& roots) {
+    for (const Transform* t = &obj.transform(); t; t = t->parent())
+        for (std::size_t i = roots.size(); i-- > 0;)
+            if (&roots[i]->gameObject() == &t->gameObject()) return static_cast<int>(i);
+    return -1;
+}
+
+int Depth(const Transform* t) {
+    int d = 0;
+    for (; t->parent(); t = t->parent()) ++d;
+    return d;
+}
+
+std::size_t IndexIn(const auto& list, const auto* item) {
+    std::size_t i = 0;
+    while (i < list.size() && &*list[i] != item) ++i;
+    return i;
+}
+
+// Whether the walk of one canvas's hierarchy visits a after b: an object's graphics in their
+// order on it, then its children's in theirs, depth first.
+bool WalkedAfter(const UiGraphic& a, const UiGraphic& b) {
+    const Transform* ta = &a.gameObject().transform();
+    const Transform* tb = &b.gameObject().transform();
+    if (ta == tb) {
+        const auto& components = a.gameObject().components();
+        return IndexIn(components, static_cast<const Component*>(&a)) >
+               IndexIn(components, static_cast<const Component*>(&b));
+    }
+    int da = Depth(ta), db = Depth(tb);
+    bool aDeeper = da > db;
+    for (; da > db; --da) ta = ta->parent();
+    for (; db > da; --db) tb = tb->parent();
+    if (ta == tb) return aDeeper;  // one is inside the other: the inner one comes later
+    while (ta->parent() != tb->parent()) {
+        ta = ta->parent();
+        tb = tb->parent();
+    }
+    const auto& siblings = ta->parent()->children();
+    return IndexIn(siblings, ta) > IndexIn(siblings, tb);
+}
+
+}  // namespace
+
 GameObject* UiEventSystem::Raycast(float x, float y) {
-    GameObject* hit = nullptr;
-    VisitUi(rt_.world(), CanvasScratch(), [&](UiGraphic& g, float) {
-        if (g.Raycastable() && g.Rect().Contains(x, y)) hit = &g.gameObject();  // later is on top
-    });
-    return hit;
+    std::vector<Canvas*>& roots = CanvasScratch();
+    DrawingSystem* drawing = DrawingSystem::Current();
+    if (!drawing || &drawing->world() != &rt_.world()) {
+        // No lists to look in: the whole UI, walked in draw order.
+        GameObject* hit = nullptr;
+        VisitUi(rt_.world(), roots, [&](UiGraphic& g, float) {
+            if (g.Raycastable() && g.Rect().Contains(x, y)) hit = &g.gameObject();  // later is on top
+        });
+        return hit;
+    }
+    // The graphics that take this pointer, and of those the one drawn last: the one on top.
+    drawing->RootCanvases(roots);
+    const UiGraphic* top = nullptr;
+    int topRoot = -1;
+    for (const UiGraphic* g : drawing->UiGraphics()) {
+        if (!g->IsAlive() || !g->IsStarted() || !g->gameObject().activeInHierarchy()) continue;
+        if (!g->Raycastable() || !g->Rect().Contains(x, y)) continue;
+        const int root = RootOf(g->gameObject(), roots);
+        if (root < 0 || root < topRoot) continue;
+        if (root > topRoot || WalkedAfter(*g, *top)) {
+            top = g;
+            topRoot = root;
+        }
+    }
+    return top ? &top->gameObject() : nullptr;
 }
 
 GameObject* UiEventSystem::PressedBy(int pointerId) const {

@@ -79,6 +79,41 @@ TEST(UiPointer, ANestedCanvasThatOverridesSortingIsOverItsLaterSiblings) {
     }
 }
 
+// The element on top is the one drawn last, however far apart two elements sit in the
+// hierarchy: a later sibling and its children lie over an earlier sibling's deepest child, an
+// element moved to another parent takes its new place, and an element under no canvas is never
+// hit.
+TEST(UiPointer, TheElementOnTopIsTheOneDrawnLastWhereverItSits) {
+    UiFixture f;
+    GameObject* early = f.Target("early", {0, 0}, {100, 100});
+    GameObject* middle = f.Target("middle", {0, 0}, {100, 100}, early);
+    GameObject* deep = f.Target("deep", {0, 0}, {600, 600}, middle);  // over the whole middle
+    GameObject* late = f.Target("late", {-200, 0}, {100, 100});
+    f.Target("late child", {0, 0}, {50, 50}, late);
+    GameObject* loose = f.rt.world().CreateObject("under no canvas");
+    loose->AddComponent<RectTransform>()->sizeDelta = {4000, 4000};
+    loose->AddComponent<Image>();
+    f.Frames(1);
+
+    auto* events = f.rt.FindSystem<UiEventSystem>();
+    auto hit = [&](float dx) {
+        GameObject* g = events->Raycast(kCx + dx, kCy);
+        return g ? g->name() : std::string("nothing");
+    };
+    EXPECT_EQ(hit(0), "deep");
+    EXPECT_EQ(hit(-200), "late child");
+    EXPECT_EQ(hit(-240), "late");
+    EXPECT_EQ(hit(250), "deep");
+    EXPECT_EQ(hit(400), "nothing");
+
+    // The deep element now comes last among the late element's children.
+    deep->transform().SetParent(&late->transform(), false);
+    f.Frames(1);
+    EXPECT_EQ(hit(-200), "deep");
+    EXPECT_EQ(hit(30), "deep");  // 600 wide about the late element: over the middle one too
+    EXPECT_EQ(hit(250), "nothing");
+}
+
 TEST(UiPointer, ElementsThatTakeNoPointersAreSeenThrough) {
     struct Case {
         const char* what;
