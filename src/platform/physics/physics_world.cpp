@@ -243,17 +243,6 @@ struct FixtureProxies : b2Fixture {
     static int Count(const b2Fixture& f) { return f.*(&FixtureProxies::m_proxyCount); }
 };
 
-// Whether any broad-phase box of `b`'s fixtures overlaps `box`: what a query of the broad phase
-// over `box` would report of it.
-bool BroadPhaseOverlaps(const b2BroadPhase& broadPhase, const b2Body& b, const b2AABB& box) {
-    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
-        const b2FixtureProxy* proxies = FixtureProxies::Of(*f);
-        for (int i = 0, n = FixtureProxies::Count(*f); i < n; ++i)
-            if (b2TestOverlap(broadPhase.GetFatAABB(proxies[i].proxyId), box)) return true;
-    }
-    return false;
-}
-
 // Reports the shapes on the masked layers that Hits accepts, each once per query.
 class ShapeQuery : public b2QueryCallback {
 public:
@@ -540,6 +529,15 @@ struct PhysicsWorld::Impl {
     // or changes type: the only ones a moved static body can wake.
     std::vector<b2Body*> moving;
     bool movingStale = false;
+    // The broad-phase boxes of those bodies' shapes, each with its body, and a box around them
+    // all: made again when a step, a teleport or a change of shapes may have moved them.
+    struct MovingBox {
+        b2AABB box;
+        b2Body* body;
+    };
+    std::vector<MovingBox> movingBoxes;
+    b2AABB movingBounds{};
+    bool boxesStale = true;
     BodyId nextBody = 1;
     ShapeId nextShape = 1;
     std::uint64_t nextSeq = 1;
@@ -649,20 +647,44 @@ struct PhysicsWorld::Impl {
         }
         if (!b->IsEnabled()) return;
         // Every body that is not static and whose broad-phase box overlaps a fixture's box is
-        // woken: what a query of the broad phase would find, looking only at the few bodies that
-        // can wake instead of walking the tree of every shape.
+        // woken: what a query of the broad phase would find, looking only at the boxes of the few
+        // bodies that can wake (listed once between steps, however many static shapes move)
+        // instead of walking the tree of every shape.
         if (movingStale) {
             moving.clear();
             for (auto& [id, rec] : bodies)
                 if (rec.body->GetType() != b2_staticBody) moving.push_back(rec.body);
             movingStale = false;
+            boxesStale = true;
         }
-        const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+        if (boxesStale) ListMovingBoxes();
+        if (movingBoxes.empty()) return;
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             const b2AABB& box = f->GetAABB(0);
-            for (b2Body* other : moving)
-                if (BroadPhaseOverlaps(broadPhase, *other, box)) other->SetAwake(true);
+            if (!b2TestOverlap(movingBounds, box)) continue;
+            for (const MovingBox& m : movingBoxes)
+                if (b2TestOverlap(m.box, box)) m.body->SetAwake(true);
         }
+    }
+
+    void ListMovingBoxes() {
+        movingBoxes.clear();
+        const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+        for (b2Body* other : moving) {
+            for (const b2Fixture* f = other->GetFixtureList(); f; f = f->GetNext()) {
+                const b2FixtureProxy* proxies = FixtureProxies::Of(*f);
+                for (int i = 0, n = FixtureProxies::Count(*f); i < n; ++i) {
+                    const b2AABB& box = broadPhase.GetFatAABB(proxies[i].proxyId);
+                    if (movingBoxes.empty()) {
+                        movingBounds = box;
+                    } else {
+                        movingBounds.Combine(box);
+                    }
+                    movingBoxes.push_back({box, other});
+                }
+            }
+        }
+        boxesStale = false;
     }
 
     // Moves every touching pair that matches `gone` out of `touching`, its exit waiting for the
@@ -701,6 +723,7 @@ struct PhysicsWorld::Impl {
 };
 
 void PhysicsWorld::Impl::Step(float dt) {
+    boxesStale = true;  // the bodies move
     staged.clear();
     begun.clear();
 
@@ -856,6 +879,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     rec.body = m.world.CreateBody(&bd);
     m.ApplyMass(rec);
     if (def.type != BodyType::Static) m.movingStale = true;
+    m.boxesStale = true;
     return id;
 }
 
@@ -870,6 +894,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
         if (s->fixtures[0] == f) m.deadShapes.push_back(s->id);
     }
     if (rec->body->GetType() != b2_staticBody) m.movingStale = true;
+    m.boxesStale = true;
     m.world.DestroyBody(rec->body);
     for (ShapeId s : m.deadShapes) m.shapes.erase(s);
     m.bodies.erase(id);
@@ -917,6 +942,7 @@ ShapeId PhysicsWorld::Impl::StoreShape(BodyRec& body, const ShapeDef& def, const
     }
     rec.fixtureCount = parts.count;
     ApplyMass(body);
+    boxesStale = true;
     Touch(body.body);
     return id;
 }
@@ -928,6 +954,7 @@ void PhysicsWorld::RemoveShape(ShapeId id) {
     m.DropPairs([id](const ContactEvent& e) { return e.a == id || e.b == id; });
     BodyRec* body = rec->body;
     for (int i = 0; i < rec->fixtureCount; ++i) body->body->DestroyFixture(rec->fixtures[i]);
+    m.boxesStale = true;
     m.shapes.erase(id);
     m.ApplyMass(*body);
 }
@@ -971,6 +998,7 @@ void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
     Impl& m = *impl_;
     BodyRec* rec = m.FindBody(id, "SetBodyEnabled");
     if (!rec || rec->body->IsEnabled() == enabled) return;
+    m.boxesStale = true;
     if (!enabled) {
         m.DropPairs([id](const ContactEvent& e) { return e.bodyA == id || e.bodyB == id; });
         rec->body->SetEnabled(false);
@@ -1000,6 +1028,7 @@ void PhysicsWorld::SetTransform(BodyId id, Vector3 position, float angleDegrees)
         return;
     }
     rec->body->SetTransform(ToB2(position), angleDegrees * kDegToRad);
+    if (rec->body->GetType() != b2_staticBody) m.boxesStale = true;
     m.Touch(rec->body);
 }
 
@@ -1094,6 +1123,7 @@ void PhysicsWorld::SetBodyType(BodyId id, BodyType type) {
     // before the next step, so they carry on as Stay.
     b->SetType(ToB2(type));
     m.movingStale = true;
+    m.boxesStale = true;
     if (type == BodyType::Kinematic) {
         b->SetLinearVelocity(b2Vec2_zero);
         b->SetAngularVelocity(0);

@@ -238,21 +238,26 @@ TEST_F(PhysicsTest, AStaticTriggerTeleportedOntoASleepingBodyIsSensedAtTheNextSt
 }
 
 // A teleported static shape wakes the bodies it lands on, also those that became able to move
-// after an earlier teleport had been looked at: made later, or turned from static to dynamic.
-TEST_F(PhysicsTest, ATeleportedTriggerWakesABodyMadeOrTurnedDynamicAfterAnEarlierTeleport) {
+// after an earlier teleport had been looked at (made later, or turned from static to dynamic) and
+// those that have fallen somewhere else since.
+TEST_F(PhysicsTest, ATeleportedTriggerWakesABodyMadeOrTurnedDynamicOrMovedAfterAnEarlierTeleport) {
     Ground();
+    BodyId fallen = Body(BodyType::Dynamic, {5, 3});
+    ShapeId fallenShape = Box(fallen, 1, 1);
     BodyId coinBody = Body(BodyType::Static, {6, 6});
     ShapeId coin = Box(coinBody, 0.5f, 0.5f, /*trigger=*/true);
-    world.SetTransform(coinBody, {7, 6}, 0);  // looked at while nothing could wake
+    world.SetTransform(coinBody, {7, 6}, 0);  // looked at before the others could wake
     Step();
     BodyId made = Body(BodyType::Dynamic, {0, 1.01f});
     ShapeId madeShape = Box(made, 1, 1);
     BodyId turned = Body(BodyType::Static, {-6, 1.01f});
     ShapeId turnedShape = Box(turned, 1, 1);
     world.SetBodyType(turned, BodyType::Dynamic);
-    StepMany(90);
-    for (auto [body, shape] : {std::pair{made, madeShape}, std::pair{turned, turnedShape}}) {
-        SCOPED_TRACE(body == made ? "made later" : "turned dynamic");
+    world.SetTransform(coinBody, {6, 6}, 0);  // looked at again while one body is high up
+    StepMany(150);
+    const std::pair<BodyId, ShapeId> bodies[] = {{made, madeShape}, {turned, turnedShape}, {fallen, fallenShape}};
+    for (auto [body, shape] : bodies) {
+        SCOPED_TRACE(body == made ? "made later" : body == turned ? "turned dynamic" : "fallen since");
         ASSERT_FALSE(world.IsAwake(body));
         world.SetTransform(coinBody, world.Position(body), 0);
         bool sensed = false;
@@ -261,6 +266,7 @@ TEST_F(PhysicsTest, ATeleportedTriggerWakesABodyMadeOrTurnedDynamicAfterAnEarlie
         world.SetTransform(coinBody, {6, 6}, 0);
         StepMany(60);
     }
+    EXPECT_NEAR(world.Position(fallen).y, 1, 0.05f);  // it did fall to the ground
 }
 
 // ---------------------------------------------------------------------------------------------
