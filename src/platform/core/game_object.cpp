@@ -12,7 +12,7 @@ namespace sf {
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    PoseChanged();
+    PositionChanged();
 }
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.Normalized();
@@ -58,12 +58,14 @@ void Transform::WorkOutWorldPose() const {
         worldScale_ = localScale_;
     } else {
         parent_->KnowWorldPose();
-        const Vector3 p = parent_->worldScale_;
-        worldScale_ = {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
-        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+        if (!turnKnown_) {
+            const Vector3 p = parent_->worldScale_;
+            worldScale_ = {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+            worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+        }
         worldPosition_ = parent_->TransformPoint(localPosition_);
     }
-    worldKnown_ = true;
+    worldKnown_ = turnKnown_ = true;
 }
 
 Vector3 Transform::position() const {
@@ -72,12 +74,12 @@ Vector3 Transform::position() const {
 }
 
 Quaternion Transform::rotation() const {
-    KnowWorldPose();
+    KnowWorldTurn();
     return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-    KnowWorldPose();
+    KnowWorldTurn();
     return worldScale_;
 }
 
@@ -97,7 +99,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::SetPosition(Vector3 w) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(w) : w;
-    PoseChanged();
+    PositionChanged();
 }
 
 void Transform::SetRotation(Quaternion q) {

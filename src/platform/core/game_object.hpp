@@ -86,18 +86,34 @@ private:
         ForgetWorldPose();
         if (watchedBelow_ != 0) TellWatchers();
     }
+    // The same for a move that keeps the rotation and scale: the world rotations and scales here
+    // and below stay as they were worked out, only the positions are worked out again.
+    void PositionChanged() {
+        ForgetWorldPosition();
+        if (watchedBelow_ != 0) TellWatchers();
+    }
     void TellWatchers();
     // Adds delta to the watcher count of this transform and every parent.
     void CountWatchers(int delta);
-    // The world pose, worked out from the parent's when it was forgotten. A forgotten pose has
-    // only forgotten poses below it, so forgetting stops where it finds one.
+    // The world pose, worked out from the parent's when it was forgotten: the position, and the
+    // rotation and scale (the turn), which a move alone leaves as they are. A forgotten position
+    // has only forgotten positions below it, and a forgotten turn only forgotten turns, so
+    // forgetting stops where it finds them forgotten.
     void ForgetWorldPose() {
+        if (!worldKnown_ && !turnKnown_) return;
+        worldKnown_ = turnKnown_ = false;
+        for (Transform* child : children_) child->ForgetWorldPose();
+    }
+    void ForgetWorldPosition() {
         if (!worldKnown_) return;
         worldKnown_ = false;
-        for (Transform* child : children_) child->ForgetWorldPose();
+        for (Transform* child : children_) child->ForgetWorldPosition();
     }
     void KnowWorldPose() const {
         if (!worldKnown_) WorkOutWorldPose();
+    }
+    void KnowWorldTurn() const {
+        if (!turnKnown_) WorkOutWorldPose();
     }
     void WorkOutWorldPose() const;
     PoseWatcher* watchers_ = nullptr;
@@ -107,7 +123,8 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    mutable bool worldKnown_ = false;
+    mutable bool worldKnown_ = false;  // the whole world pose (the turn is known too)
+    mutable bool turnKnown_ = false;   // the world rotation and scale
     mutable Vector3 worldPosition_{};
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_{1, 1, 1};

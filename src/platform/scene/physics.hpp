@@ -29,6 +29,15 @@ class Collider;
 class Rigidbody;
 class PhysicsScene;
 
+// The planar angle (degrees) of the world rotation a transform had when it was last read, so that
+// a transform that moved without turning is not worked out again.
+struct PlanarTurn {
+    Quaternion rotation;
+    float degrees = 0;
+    bool known = false;
+    float Of(Quaternion q);
+};
+
 // What a collision hook receives: the other side, and where the two touch.
 struct Collision {
     Collider* collider = nullptr;    // the other collider
@@ -78,6 +87,7 @@ private:
     Vector3 syncedPosition_;  // the pose last exchanged with the physics world
     float syncedAngle_ = 0;
     bool poseDirty_ = false;  // on the scene's list of bodies to look at before the next step
+    PlanarTurn turn_;
 };
 
 class Rigidbody2D : public Rigidbody {
@@ -121,6 +131,7 @@ private:
     Vector3 syncedPosition_;  // static colliders: the pose last given to the world
     float syncedAngle_ = 0;
     bool poseDirty_ = false;  // static colliders: on the scene's list to look at before the next step
+    PlanarTurn turn_;
 };
 
 // Boxes: `size` is the full width and height.

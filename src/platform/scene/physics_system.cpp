@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/game_object.hpp"
 #include "platform/content/reflect.hpp"
@@ -22,12 +23,24 @@ Vector3 RotateZ(Vector3 v, float degrees) {
 
 float Angle(const Transform& t) { return t.rotation().PlanarAngle(); }
 
+bool SameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 PhysicsScene* SceneFor(PhysicsFamily family) {
     PhysicsSystem* sys = PhysicsSystem::Current();
     return sys ? &sys->Scene(family) : nullptr;
 }
 
 }  // namespace
+
+float PlanarTurn::Of(Quaternion q) {
+    // The same bits give the same angle (a -0 and a +0 are told apart, as the angle's sign is).
+    if (!known || !SameBits(q, rotation)) {
+        rotation = q;
+        degrees = q.PlanarAngle();
+        known = true;
+    }
+    return degrees;
+}
 
 // ---- Rigidbody -------------------------------------------------------------------------------
 
@@ -312,7 +325,7 @@ void PhysicsScene::SyncBeforeStep() {
             o->poseDirty_ = false;
             const Transform& t = o->transform();
             const Vector3 p = Planar(t.position());
-            const float a = Angle(t);
+            const float a = o->turn_.Of(t.rotation());
             if (p.x != o->syncedPosition_.x || p.y != o->syncedPosition_.y || a != o->syncedAngle_) {
                 world_->SetTransform(bodyOf(*o), p, a);
                 o->syncedPosition_ = p;
@@ -349,7 +362,7 @@ void PhysicsScene::SyncAfterStep() {
         // Remember the pose as the transform reads it back, so rounding is not taken for a move
         // made by code at the next step.
         rb->syncedPosition_ = Planar(t.position());
-        rb->syncedAngle_ = Angle(t);
+        rb->syncedAngle_ = rb->turn_.Of(t.rotation());
     }
 }
 
