@@ -79,8 +79,8 @@ class AudioDevice {
     void Pause();
     void Resume();
     bool Paused() const;
-    // Once per frame: applies changed mixer volumes to playing voices and hands finished
-    // one-shot voices back to their clips.
+    // Once per frame: applies changed mixer volumes to playing voices. A one-shot voice whose
+    // sound has ended goes back to its clip when the clip next needs a voice.
     void Update();
     // Voices sounding right now, main and one-shot together. Always 0 on a silent device.
     int VoicesPlaying() const;

@@ -30,7 +30,8 @@ namespace audio_detail {
 namespace fs = std::filesystem;
 
 // A one-shot voice of one clip, its buffer attached for good. owner is null while the voice is
-// free.
+// free; a voice whose sound has ended keeps its owner until a one-shot of its clip takes it again
+// (TakeVoice looks then), so no frame asks the library after every voice.
 struct Voice {
     ALuint source = 0;
     const AudioClip* clip = nullptr;
@@ -607,11 +608,7 @@ bool AudioDevice::Paused() const { return core_->paused; }
 
 void AudioDevice::Update() {
     audio_detail::DeviceCore& core = *core_;
-    if (!core.open || core.paused) return;  // a paused one-shot is not finished
-    for (audio_detail::Voice& v : core.pool) {
-        if (v.owner == nullptr || audio_detail::IsPlaying(v.source)) continue;
-        v.owner = nullptr;  // its buffer stays for the next one-shot of its clip
-    }
+    if (!core.open || core.paused) return;
     for (audio_detail::SourceState* s : core.sources) core.RefreshGroupGain(*s);
 }
 

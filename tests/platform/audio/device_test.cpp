@@ -118,6 +118,29 @@ TEST(DeviceOutput, AClipWithAllItsVoicesBusyTakesOverItsOwnOldestOnly) {
     EXPECT_EQ(device->VoicesPlaying(), 2);
 }
 
+// A one-shot voice whose sound has ended is taken again before the clip's oldest one that still
+// sounds, though no frame's Update has handed it back.
+TEST(DeviceOutput, AClipTakesAVoiceWhoseSoundEndedBeforeCuttingOneThatStillSounds) {
+    test::TempDir dir;
+    AudioDeviceOptions options = AudioDeviceOptions::WaveFile(dir / "mix.wav");
+    options.oneShotVoices = 2;
+    auto device = AudioDevice::Open(options);
+    ASSERT_FALSE(device->IsSilent());
+    test::WriteTone(dir / "a.wav", {2.0, 1, 44100});
+    auto a = AudioClip::Load(*device, dir / "a.wav", nullptr);
+    ASSERT_NE(a, nullptr);
+    SoundSource slow(*device), fast(*device), next(*device);
+    fast.SetPitch(8);  // the same tone over a quarter of a second
+    slow.PlayOneShot(*a);  // the oldest, sounding for two seconds
+    fast.PlayOneShot(*a);
+    ASSERT_TRUE(test::WaitFor([&] { return !fast.IsPlaying(); }));
+    ASSERT_TRUE(slow.IsPlaying());
+    next.PlayOneShot(*a);
+    EXPECT_TRUE(slow.IsPlaying());
+    EXPECT_TRUE(next.IsPlaying());
+    EXPECT_EQ(device->VoicesPlaying(), 2);
+}
+
 // A device opened ahead is the one the next Open with the same options gives, playing into its
 // own output; asked for with other options, Open closes it and opens what was asked. Either way
 // the environment OpenAL Soft reads is as it was before.
