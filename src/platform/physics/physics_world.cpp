@@ -573,6 +573,7 @@ struct PhysicsWorld::Impl {
         bodies.reserve(256);
         shapes.reserve(512);
         moving.reserve(256);
+        movingBoxes.reserve(512);
         for (auto* v : {&touching, &current, &next, &begun, &staged, &pending}) v->reserve(256);
         events.reserve(256);
         ReserveEngineBuffers();
