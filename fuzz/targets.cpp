@@ -174,33 +174,35 @@ void PlayARound(Runtime& rt) {
 
 }  // namespace
 
-int FuzzLevelMap(const std::uint8_t* data, std::size_t size) {
-    Quiet();
-    static ShippedWithOneFile scratch("level", "levels", "level1.tmj");
+namespace {
+
+// The shipped content with one of its files written from the input, played as Level 1 from the
+// level scene.
+void PlayLevelOneWith(const ShippedWithOneFile& scratch, const std::uint8_t* data, std::size_t size) {
     Write(scratch.file(), Text(data, size));
     Runtime rt;
     MemoryKeyValueStore store;
     rt.SetStore(&store);
     store.Set("Level", 1);  // the saved level that opens Level 1's map
     std::string error;
-    if (!rt.OpenContent(scratch.root(), &error)) return 0;
-    if (!rt.LoadScene(2, &error)) return 0;
+    if (!rt.OpenContent(scratch.root(), &error)) return;
+    if (!rt.LoadScene(2, &error)) return;
     PlayARound(rt);
+}
+
+}  // namespace
+
+int FuzzLevelMap(const std::uint8_t* data, std::size_t size) {
+    Quiet();
+    static ShippedWithOneFile scratch("level", "levels", "level1.tmj");
+    PlayLevelOneWith(scratch, data, size);
     return 0;
 }
 
 int FuzzScene(const std::uint8_t* data, std::size_t size) {
     Quiet();
     static ShippedWithOneFile scratch("scene", "scenes", "level.json");
-    Write(scratch.file(), Text(data, size));
-    Runtime rt;
-    MemoryKeyValueStore store;
-    rt.SetStore(&store);
-    store.Set("Level", 1);
-    std::string error;
-    if (!rt.OpenContent(scratch.root(), &error)) return 0;
-    if (!rt.LoadScene(2, &error)) return 0;
-    PlayARound(rt);
+    PlayLevelOneWith(scratch, data, size);
     return 0;
 }
 
