@@ -286,7 +286,7 @@ private:
         if (!o_.ghostTrace.empty()) rt_->AddSystem(&ghostTrace_);
         loop_ = std::make_unique<FrameLoop>(*rt_, o_);
         std::string error;
-        if (!loop_->Open(&error)) {
+        if (!loop_->Open(saveDir_ / "art-cache", &error)) {
             Log::Error(error);
             return false;
         }

@@ -30,7 +30,7 @@ FrameLoop::~FrameLoop() {
     if (DrawingSystem* d = rt_.FindSystem<DrawingSystem>()) d->AttachWindow(nullptr);
 }
 
-bool FrameLoop::Open(std::string* error) {
+bool FrameLoop::Open(const std::filesystem::path& artCache, std::string* error) {
     const auto& project = rt_.content().project();
     WindowOptions w;
     w.headless = o_.headless;
@@ -40,6 +40,7 @@ bool FrameLoop::Open(std::string* error) {
     w.width = o_.screenWidth > 0 ? o_.screenWidth : std::max(1, project.referenceWidth / divisor);
     w.height = o_.screenHeight > 0 ? o_.screenHeight : std::max(1, project.referenceHeight / divisor);
     w.vsyncCount = rt_.clock().vSyncCount;
+    w.artCacheFolder = artCache;
     std::string why;
     window_ = Window::Create(w, &why);
     if (!window_) {

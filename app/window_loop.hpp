@@ -2,6 +2,7 @@
 // The frame loop's owner: the game window (or the off-screen frame of a headless run), input
 // from the window and the script, frame pacing, and screenshots.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,8 +25,9 @@ class FrameLoop {
 
     // Opens the window (a portrait window scaled from the reference resolution, or the
     // off-screen frame when headless) and hands it to the drawing system. Call it before the
-    // first scene loads, so the UI lays out for the real screen.
-    bool Open(std::string* error);
+    // first scene loads, so the UI lays out for the real screen. Rasterised art is kept in
+    // `artCache` between runs.
+    bool Open(const std::filesystem::path& artCache, std::string* error);
 
     // Runs frames until `limit`, a quit request, or `stop` says so; returns the frames run.
     std::int64_t Run(std::int64_t limit, const std::function<bool()>& stop, ScriptedInput& script,

@@ -63,15 +63,22 @@ class ArtReferenceTest : public ::testing::Test {
         if (!HasFailure()) fs::remove_all(dir);  // kept for a look when it failed
     }
 
-    void ExpectLikeTheReference(const std::string& env, const std::string& mode,
-                                const fs::path& reference) {
-        const fs::path shot = dir / "frame.png";
+    // Draws the scene's frame into `shot`, saving in the fixture's folder (so the art kept by
+    // one run is there for the next).
+    void DrawTheFrame(const std::string& env, const std::string& mode, const fs::path& shot) {
         const sf::test::GameRun run = sf::test::RunGame(
             mode + " --frames " + std::to_string(kFrame + 2) + " --content " + (kData / "art_scene").string() +
                 " --save-dir " + (dir / "save").string() + " --screenshot " + std::to_string(kFrame) + ":" +
                 shot.string() + " --summary " + (dir / "s.json").string(),
             env);
         ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+
+    void ExpectLikeTheReference(const std::string& env, const std::string& mode,
+                                const fs::path& reference, const std::string& name = "frame.png") {
+        const fs::path shot = dir / name;
+        DrawTheFrame(env, mode, shot);
+        if (HasFatalFailure()) return;
         Picture now(shot), before(reference);
         ASSERT_NE(now.s, nullptr) << shot;
         ASSERT_NE(before.s, nullptr) << reference;
@@ -96,6 +103,34 @@ TEST_F(ArtReferenceTest, AWindowedFrameLooksAsBefore) {
     // of their own until the process ends, which a sanitizer build would report as leaks.
     ExpectLikeTheReference("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0",
                            "", kData / "art_scene_window.png");
+}
+
+// The art a run rasterised is kept in the save folder; the next run draws the same frame from it.
+TEST_F(ArtReferenceTest, AFrameDrawnFromTheKeptArtIsTheSameFrame) {
+    struct Case {
+        const char* what;
+        std::string env, mode;
+        fs::path reference;
+    };
+    const Case cases[] = {
+        {"headless", "", "--headless", kData / "art_scene_headless.png"},
+        {"windowed", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0", "",
+         kData / "art_scene_window.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "save");
+        ExpectLikeTheReference(c.env, c.mode, c.reference, "first.png");
+        std::error_code ec;
+        const auto kept = std::distance(fs::directory_iterator(dir / "save" / "art-cache", ec), fs::directory_iterator());
+        EXPECT_GT(kept, 0) << "the first run keeps what it rasterised";
+        ExpectLikeTheReference(c.env, c.mode, c.reference, "again.png");
+        Picture first(dir / "first.png"), again(dir / "again.png");
+        ASSERT_NE(first.s, nullptr);
+        ASSERT_NE(again.s, nullptr);
+        const Difference d = Compare(first, again);
+        EXPECT_EQ(d.largest, 0) << "first differs at " << d.firstX << ", " << d.firstY;
+    }
 }
 
 // The comparison itself: a frame with one sprite moved by a few pixels must fail it.

@@ -1,37 +1,48 @@
 #include "platform/render/raster_worker.hpp"
 
-#include <SDL_image.h>  // IMG_INIT_PNG
-
 #include <algorithm>
 #include <cctype>
 
+#include "platform/content/files.hpp"
 #include "platform/content/files_rwops.hpp"
 #include "platform/render/image_info.hpp"
 #include "platform/render/sdl_image.hpp"
 
 namespace sf {
 
-SDL_Surface* RasteriseArt(const std::filesystem::path& file, float scale, std::string* error) {
+Rasterised RasteriseArt(const std::filesystem::path& file, float scale, const ArtCache* cache) {
+    Rasterised out;
     const std::string what = "cannot load texture '" + file.string() + "': ";
     ImageInfo info;
-    std::string why;
-    if (!ReadImageInfo(file, info, &why)) {
-        if (error) *error = why;
-        return nullptr;
-    }
-    SDL_Surface* surface = nullptr;
+    if (!ReadImageInfo(file, info, &out.error)) return out;
     if (info.svg) {
         // Rasterised once, at its own size times the scale: the width asked for comes from the
         // size read from the file, so it is not rasterised a first time just to learn it.
-        if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
-            surface = scale == 1.f ? sdl_image::LoadSvg(rw) : sdl_image::LoadSizedSvg(rw, SvgRasterWidth(info, scale), 0);
+        std::string bytes;
+        if (!files::Read(file, bytes, &out.error)) {
+            out.error = what + out.error;
+            return out;
+        }
+        const int width = scale == 1.f ? 0 : SvgRasterWidth(info, scale);
+        const bool cached = cache && cache->On();
+        if (cached) {
+            out.key = ArtKey::Of(bytes, scale, width);
+            out.surface = cache->Find(out.key);
+            if (out.surface) {
+                out.fromCache = true;
+                return out;
+            }
+        }
+        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))) {
+            out.surface = width == 0 ? sdl_image::LoadSvg(rw) : sdl_image::LoadSizedSvg(rw, width, 0);
             SDL_RWclose(rw);
         }
+        if (out.surface && cached) out.entry = ArtCache::Encode(out.key, out.surface);
     } else if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
-        surface = sdl_image::Load(rw, 1);
+        out.surface = sdl_image::Load(rw, 1);
     }
-    if (!surface && error) *error = what + SDL_GetError();
-    return surface;
+    if (!out.surface) out.error = what + SDL_GetError();
+    return out;
 }
 
 RasterWorker::~RasterWorker() {
@@ -52,8 +63,6 @@ void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float sca
         if (Pending(id)) return;
         queue_.push_back({id, std::move(file), scale});
         if (threads_.empty()) {
-            // SDL_image starts its PNG reader on first use; do that here, not on two threads.
-            sdl_image::Init(IMG_INIT_PNG);
             running_.reserve(static_cast<std::size_t>(threadCount_));
             for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Run(); });
         }
@@ -98,7 +107,7 @@ void RasterWorker::TakeFinished(std::vector<Done>& out) {
 void RasterWorker::Cancel() {
     std::unique_lock<std::mutex> lock(mutex_);
     queue_.clear();
-    finished_.wait(lock, [this] { return running_.empty(); });
+    finished_.wait(lock, [this] { return running_.empty() && writing_ == 0; });
     for (Done& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
     done_.clear();
@@ -113,13 +122,25 @@ void RasterWorker::Run() {
         queue_.pop_front();
         running_.push_back(job.id);
         lock.unlock();
+        Rasterised made = RasteriseArt(job.file, job.scale, cache_);
         Done done;
         done.id = job.id;
-        done.surface = RasteriseArt(job.file, job.scale, &done.error);
+        done.surface = made.surface;
+        done.error = std::move(made.error);
+        done.fromCache = made.fromCache;
         lock.lock();
         running_.erase(std::find(running_.begin(), running_.end(), job.id));
         done_.push_back(std::move(done));
         finished_.notify_all();
+        if (!made.entry.empty()) {
+            // Kept for the next run once the picture is on its way to the screen.
+            ++writing_;
+            lock.unlock();
+            cache_->Write(made.key, made.entry);
+            lock.lock();
+            --writing_;
+            finished_.notify_all();
+        }
     }
 }
 

@@ -13,11 +13,24 @@
 #include <thread>
 #include <vector>
 
+#include "platform/render/art_cache.hpp"
+
 namespace sf {
 
-// An SVG at `scale` times its own size, or a bitmap as it is (scale ignored). Null with *error
-// naming the file when it cannot be made. Safe on any thread.
-SDL_Surface* RasteriseArt(const std::filesystem::path& file, float scale, std::string* error);
+// A picture made into a surface, and what the art cache should keep of it.
+struct Rasterised {
+    SDL_Surface* surface = nullptr;  // null when it failed
+    std::string error;               // naming the file, when it failed
+    ArtKey key;
+    std::string entry;  // an entry for the cache to write (an SVG rasterised now), or empty
+    bool fromCache = false;
+};
+
+// An SVG at `scale` times its own size, or a bitmap as it is (scale ignored). An SVG comes from
+// `cache` when it has the picture at that size; one rasterised now leaves its entry for the
+// caller to write (Rasterised::entry), so that writing waits until the surface is handed on.
+// Safe on any thread.
+Rasterised RasteriseArt(const std::filesystem::path& file, float scale, const ArtCache* cache);
 
 // How many workers a renderer rasterises with: the processors but one, from one to three.
 inline int RasterThreads() {
@@ -31,10 +44,13 @@ public:
         std::uint32_t id = 0;
         SDL_Surface* surface = nullptr;  // null when it failed
         std::string error;
+        bool fromCache = false;  // read from the art cache, not rasterised
     };
 
-    // `threads` workers (at least one), started with the first job.
-    explicit RasterWorker(int threads = 1) : threadCount_(threads < 1 ? 1 : threads) {}
+    // `threads` workers (at least one), started with the first job; `cache` (kept by the
+    // caller, which outlives the worker) serves and keeps what they make.
+    explicit RasterWorker(int threads = 1, const ArtCache* cache = nullptr)
+        : threadCount_(threads < 1 ? 1 : threads), cache_(cache) {}
     ~RasterWorker();  // stops the threads; surfaces not taken are freed
     RasterWorker(const RasterWorker&) = delete;
     RasterWorker& operator=(const RasterWorker&) = delete;
@@ -47,7 +63,8 @@ public:
     bool Take(std::uint32_t id, Done& out);
     // Every result finished so far, appended to `out`.
     void TakeFinished(std::vector<Done>& out);
-    // Forgets every queued job, waits for the one being made and frees every result.
+    // Forgets every queued job, waits for the one being made (and its cache entry written) and
+    // frees every result.
     void Cancel();
 
 private:
@@ -61,11 +78,13 @@ private:
     bool Running(std::uint32_t id) const;
 
     const int threadCount_;
+    const ArtCache* const cache_;
     mutable std::mutex mutex_;
     std::condition_variable work_, finished_;
     std::deque<Job> queue_;
     std::vector<Done> done_;
     std::vector<std::uint32_t> running_;  // ids being made now
+    int writing_ = 0;                     // cache entries being written now
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

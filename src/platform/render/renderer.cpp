@@ -137,7 +137,7 @@ Renderer::Impl::Texture* Renderer::Impl::ReadyTexture(TextureId id) {
     if (t.queued && worker.Take(id, done)) {
         // Drawn while a worker makes it: wait for it rather than show a frame without.
         t.queued = false;
-        made = done.surface ? MakeTextureFrom(t, done.surface, &error) : (error = done.error, false);
+        made = done.surface ? MakeTextureFrom(t, done.surface, &error, done.fromCache) : (error = done.error, false);
     } else {
         t.queued = false;
         made = MakeTexture(t, &error);
@@ -151,12 +151,19 @@ Renderer::Impl::Texture* Renderer::Impl::ReadyTexture(TextureId id) {
 }
 
 bool Renderer::Impl::MakeTexture(Texture& t, std::string* error) {
-    SDL_Surface* surface = RasteriseArt(t.file, t.scale, error);
-    return surface && MakeTextureFrom(t, surface, error);
+    Rasterised made = RasteriseArt(t.file, t.scale, &artCache);
+    if (!made.surface) {
+        SetError(error, std::move(made.error));
+        return false;
+    }
+    const bool ok = MakeTextureFrom(t, made.surface, error, made.fromCache);
+    if (!made.entry.empty()) artCache.Write(made.key, made.entry);
+    return ok;
 }
 
-bool Renderer::Impl::MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error) {
+bool Renderer::Impl::MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error, bool fromCache) {
     ++rasterisations;
+    if (fromCache) ++cacheReads;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, surface);
     t.w = surface->w;
     t.h = surface->h;
@@ -184,7 +191,7 @@ void Renderer::Impl::CollectFinished() {
             Log::Error(d.error);
         } else if (t.texture) {
             SDL_FreeSurface(d.surface);
-        } else if (!MakeTextureFrom(t, d.surface, &error)) {
+        } else if (!MakeTextureFrom(t, d.surface, &error, d.fromCache)) {
             t.failed = true;
             Log::Error(error);
         }
@@ -342,6 +349,7 @@ Renderer::TextureCacheStats Renderer::TextureStats() const {
         if (t.queued) ++stats.queued;
     }
     stats.rasterisations = impl_->rasterisations;
+    stats.cacheReads = impl_->cacheReads;
     return stats;
 }
 

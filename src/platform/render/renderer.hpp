@@ -69,6 +69,7 @@ public:
         int ready = 0;   // rasterised and held now
         int queued = 0;  // with the preloading worker
         std::uint64_t rasterisations = 0;  // files rasterised or decoded since start
+        std::uint64_t cacheReads = 0;      // of those, pictures read from the art cache instead
     };
     TextureCacheStats TextureStats() const;
     // Size in pixels of an image file (an SVG at its own size), read from the file without

@@ -42,6 +42,8 @@ Library LoadLibrary() {
     Resolve(handle, "IMG_LoadSizedSVG_RW", lib.loadSizedSvg, lib.problem);
     Resolve(handle, "IMG_SavePNG", lib.savePng, lib.problem);
     Resolve(handle, "IMG_Init", lib.init, lib.problem);
+    // SDL_image starts its PNG reader on first use: here, once, not on two threads at once.
+    if (lib.problem.empty()) lib.init(IMG_INIT_PNG);
     return lib;  // the library stays loaded: a process loads it once
 }
 
@@ -74,11 +76,6 @@ SDL_Surface* LoadSizedSvg(SDL_RWops* rw, int width, int height) {
 int SavePng(SDL_Surface* surface, const char* file) {
     const Library* lib = Get();
     return lib ? lib->savePng(surface, file) : -1;
-}
-
-int Init(int flags) {
-    const Library* lib = Get();
-    return lib ? lib->init(flags) : 0;
 }
 
 }  // namespace sf::sdl_image

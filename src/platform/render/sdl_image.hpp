@@ -12,6 +12,5 @@ SDL_Surface* Load(SDL_RWops* rw, int freesrc);
 SDL_Surface* LoadSvg(SDL_RWops* rw);
 SDL_Surface* LoadSizedSvg(SDL_RWops* rw, int width, int height);
 int SavePng(SDL_Surface* surface, const char* file);
-int Init(int flags);
 
 }  // namespace sf::sdl_image

@@ -97,7 +97,9 @@ struct Renderer::Impl {
     std::vector<Texture> textures;  // TextureId n is textures[n - 1]
     std::unordered_map<std::string, TextureId> textureByKey;
     std::uint64_t rasterisations = 0;
-    RasterWorker worker{RasterThreads()};
+    std::uint64_t cacheReads = 0;  // of those, read from the art cache
+    ArtCache artCache;  // set before the first picture is asked for; off when left alone
+    RasterWorker worker{RasterThreads(), &artCache};
     bool anyQueued = false;
     std::size_t unqueued = 0;  // textures asked for since PreloadTextures last looked
     std::vector<RasterWorker::Done> finished;
@@ -129,7 +131,7 @@ struct Renderer::Impl {
     // Rasterises (or decodes) the entry's file into its SDL texture. False with *error.
     bool MakeTexture(Texture& t, std::string* error);
     // Makes the entry's texture from a surface the worker (or MakeTexture) made; frees it.
-    bool MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error);
+    bool MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error, bool fromCache = false);
     // Turns what the worker has finished into textures.
     void CollectFinished();
     TTF_Font* FindFont(FontId id) const;

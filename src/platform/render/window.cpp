@@ -389,6 +389,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     auto rimpl = std::make_unique<Renderer::Impl>();
+    rimpl->artCache = ArtCache(options.artCacheFolder);
     const bool opened = options.headless ? OpenOffScreenFrame(*impl, *rimpl, error)
                                          : OpenWindow(*impl, *rimpl, error);
     if (!opened || !StartFonts(*impl, error)) return nullptr;

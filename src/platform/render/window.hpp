@@ -33,6 +33,8 @@ struct WindowOptions {
     bool resizable = true;
     int vsyncCount = 1;          // 0 = off; 1 or more = wait for the display (see SetVSyncCount)
     float guiFontPixels = 0;     // overlay font size; 0 picks one from the frame height
+    // Where rasterised art is kept between runs (see art_cache.hpp); empty keeps none.
+    std::filesystem::path artCacheFolder;
 };
 
 class Window {
