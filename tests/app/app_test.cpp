@@ -40,9 +40,11 @@ TEST_F(AppTest, HeadlessRunOverTheShippedContentPrintsItsSummary) {
 }
 
 // SDL_image and the image libraries it brings are loaded when a picture is first decoded or
-// written, not by every start: a headless run that draws nothing never loads them; one that
-// writes a screenshot does, and writes it. (The dynamic linker names every file it loads.)
-TEST_F(AppTest, TheImageLibraryLoadsOnlyForARunThatDecodesOrWritesAPicture) {
+// written, and SDL_ttf with FreeType when text is first measured or drawn, not by every start: a
+// headless run that draws nothing never loads them (the content's font check reads the font
+// file itself); one that writes a screenshot of the level's first frame, which shows text, loads
+// both, and writes it. (The dynamic linker names every file it loads.)
+TEST_F(AppTest, TheImageAndFontLibrariesLoadOnlyForARunThatDrawsAFrame) {
     const fs::path shot = save / "first.png";
     struct Case {
         std::string args;
@@ -53,7 +55,8 @@ TEST_F(AppTest, TheImageLibraryLoadsOnlyForARunThatDecodesOrWritesAPicture) {
         GameRun r = RunGame(Common() + " --frames 2" + c.args, "LD_DEBUG=files", sf::test::Streams::Apart);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.err.find("file=libSDL2-2.0.so.0"), std::string::npos) << "the linker said nothing";
-        EXPECT_EQ(r.err.find("file=libSDL2_image") != std::string::npos, c.loads);
+        for (const char* library : {"file=libSDL2_image", "file=libSDL2_ttf", "file=libfreetype"})
+            EXPECT_EQ(r.err.find(library) != std::string::npos, c.loads) << library;
         EXPECT_EQ(fs::exists(shot), c.loads);
     }
 }

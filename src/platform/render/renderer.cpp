@@ -14,8 +14,10 @@
 #include "platform/content/files.hpp"
 #include "platform/content/files_rwops.hpp"
 #include "platform/core/log.hpp"
+#include "platform/render/font_file.hpp"
 #include "platform/render/image_info.hpp"
 #include "platform/render/sdl_internal.hpp"
+#include "platform/render/sdl_ttf.hpp"
 
 namespace sf {
 namespace {
@@ -57,8 +59,9 @@ Renderer::Impl::~Impl() {
         if (t.texture) SDL_DestroyTexture(t.texture);
     }
     for (TTF_Font* font : fonts) {
-        if (font) TTF_CloseFont(font);
+        if (font) sdl_ttf::CloseFont(font);
     }
+    if (fontsStarted) sdl_ttf::Quit();
     if (frameTarget) SDL_DestroyTexture(frameTarget);
     if (sdl) SDL_DestroyRenderer(sdl);
 }
@@ -219,12 +222,12 @@ const TextCache::Entry* Renderer::Impl::Label(FontId fontId, std::string_view s,
         const SDL_Color white{255, 255, 255, 255};
         SDL_Surface* rendered = nullptr;
         if (s.find('\n') != std::string_view::npos) {
-            TTF_SetFontWrappedAlign(font, align == TextAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
-                                          : align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
-                                                                       : TTF_WRAPPED_ALIGN_RIGHT);
-            rendered = TTF_RenderUTF8_Blended_Wrapped(font, e->text.c_str(), white, 0);
+            sdl_ttf::SetFontWrappedAlign(font, align == TextAlign::Left     ? TTF_WRAPPED_ALIGN_LEFT
+                                               : align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                                            : TTF_WRAPPED_ALIGN_RIGHT);
+            rendered = sdl_ttf::RenderBlendedWrapped(font, e->text.c_str(), white, 0);
         } else {
-            rendered = TTF_RenderUTF8_Blended(font, e->text.c_str(), white);
+            rendered = sdl_ttf::RenderBlended(font, e->text.c_str(), white);
         }
         if (rendered) {
             e->texture = SDL_CreateTextureFromSurface(sdl, rendered);
@@ -380,15 +383,9 @@ std::string Renderer::FontFileProblem(const std::filesystem::path& ttf) {
     const std::string key = ttf.lexically_normal().generic_string();
     if (auto it = verdicts.find(key); it != verdicts.end() && it->second.written == written && it->second.size == size)
         return it->second.problem;
-    std::string problem;
-    if (TTF_Init() != 0) return {};  // the font library cannot judge it here; drawing will say
-    std::string why;
-    SDL_RWops* rw = files::OpenRWops(ttf, &why);
-    if (TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, 12) : nullptr)
-        TTF_CloseFont(font);
-    else
-        problem = "cannot be used as a font: " + (rw ? std::string(TTF_GetError()) : why);
-    TTF_Quit();
+    // Judged from the file's own bytes: the font library loads when text is first drawn.
+    const std::string why = FontFileProblemOf(ttf);
+    std::string problem = why.empty() ? why : "cannot be used as a font: " + why;
     verdicts[key] = {written, size, problem};
     return problem;
 }
@@ -410,11 +407,18 @@ FontId Renderer::LoadFont(const std::filesystem::path& ttf, int pixelSize, std::
 
     // Through the game's one file reader (a font inside an APK or a memory folder too); the
     // font closes it.
+    if (!m.fontsStarted) {
+        if (sdl_ttf::Init() != 0) {
+            SetError(error, what + "cannot start the font library: " + SDL_GetError());
+            return kNoFont;
+        }
+        m.fontsStarted = true;
+    }
     std::string why;
     SDL_RWops* rw = files::OpenRWops(ttf, &why);
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    TTF_Font* font = rw ? sdl_ttf::OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!font) {
-        SetError(error, what + (rw ? std::string(TTF_GetError()) : why));
+        SetError(error, what + (rw ? std::string(SDL_GetError()) : why));
         return kNoFont;
     }
     m.fonts.push_back(font);
@@ -618,12 +622,12 @@ int Renderer::LineWidth(FontId font, std::string_view line) {
     if (!f || line.empty()) return 0;
     m.measured.assign(line.data(), line.size());
     int w = 0, h = 0;
-    return TTF_SizeUTF8(f, m.measured.c_str(), &w, &h) == 0 ? w : 0;
+    return sdl_ttf::SizeUTF8(f, m.measured.c_str(), &w, &h) == 0 ? w : 0;
 }
 
 int Renderer::LineSkip(FontId font) const {
     TTF_Font* f = impl_->FindFont(font);
-    return f ? TTF_FontLineSkip(f) : 0;
+    return f ? sdl_ttf::FontLineSkip(f) : 0;
 }
 
 void Renderer::EndFrame() {

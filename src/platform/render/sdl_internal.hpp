@@ -103,6 +103,7 @@ struct Renderer::Impl {
     bool anyQueued = false;
     std::size_t unqueued = 0;  // textures asked for since PreloadTextures last looked
     std::vector<RasterWorker::Done> finished;
+    bool fontsStarted = false;     // SDL_ttf started, at the first font loaded
     std::vector<TTF_Font*> fonts;  // FontId n is fonts[n - 1]
     std::unordered_map<std::string, FontId> fontByKey;
     std::string measured;  // reused: the line being measured, NUL-terminated for SDL_ttf

@@ -59,7 +59,6 @@ Key KeyFromSdl(SDL_Keycode code) {
 struct Window::Impl {
     WindowOptions options;
     Uint32 subsystems = 0;
-    bool ttf = false;
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     std::unique_ptr<Renderer> renderer;
@@ -85,7 +84,6 @@ struct Window::Impl {
         renderer.reset();  // textures, fonts and the SDL renderer go before their window
         if (window) SDL_DestroyWindow(window);
         if (surface) SDL_FreeSurface(surface);
-        if (ttf) TTF_Quit();
         if (subsystems) SDL_QuitSubSystem(subsystems);
     }
 
@@ -341,15 +339,6 @@ bool OpenWindow(Window::Impl& impl, Renderer::Impl& r, std::string* error) {
     return CreateWindowRenderer(impl, r, error);
 }
 
-bool StartFonts(Window::Impl& impl, std::string* error) {
-    if (TTF_Init() != 0) {
-        SetError(error, std::string("cannot start the font library: ") + TTF_GetError());
-        return false;
-    }
-    impl.ttf = true;
-    return true;
-}
-
 // Frames are drawn into a texture of their own (read back for screenshots), with blending.
 void PrepareFrames(Renderer::Impl& r) {
     std::string targetError;
@@ -392,7 +381,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     rimpl->artCache = ArtCache(options.artCacheFolder);
     const bool opened = options.headless ? OpenOffScreenFrame(*impl, *rimpl, error)
                                          : OpenWindow(*impl, *rimpl, error);
-    if (!opened || !StartFonts(*impl, error)) return nullptr;
+    if (!opened) return nullptr;
     PrepareFrames(*rimpl);
     impl->renderer = std::make_unique<Renderer>(std::move(rimpl));
     impl->gui = CreateGui(impl->window, impl->renderer->impl(), options.guiFontPixels, error);
