@@ -4,6 +4,10 @@
 // Attaching a buffer to an OpenAL Soft source allocates (a buffer-list item), and detaching it
 // frees one. So a one-shot voice is made for one clip, gets that clip's buffer once, at load, and
 // keeps it until the clip goes; playing, stopping and finishing never touch the buffer.
+//
+// OpenAL Soft itself is loaded by the first open of the output, on the thread that opens it (the
+// output opens on a thread of its own while the game loads), so its loading and that of the
+// libraries it brings stay off the game's thread at start.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <stdlib.h>
@@ -23,8 +27,79 @@
 #include "platform/audio/audio_internal.hpp"
 #include "platform/audio/library_log.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/shared_library.hpp"
 
 namespace sf {
+namespace {
+
+// OpenAL Soft's calls, filled when the library loads; only an open output calls them, and it
+// opens after they are filled.
+struct OpenAlCalls {
+    LPALGENSOURCES alGenSources = nullptr;
+    LPALDELETESOURCES alDeleteSources = nullptr;
+    LPALSOURCEI alSourcei = nullptr;
+    LPALSOURCEF alSourcef = nullptr;
+    LPALSOURCE3F alSource3f = nullptr;
+    LPALGETSOURCEI alGetSourcei = nullptr;
+    LPALSOURCEPLAY alSourcePlay = nullptr;
+    LPALSOURCESTOP alSourceStop = nullptr;
+    LPALSOURCEPAUSE alSourcePause = nullptr;
+    LPALSOURCEPLAYV alSourcePlayv = nullptr;
+    LPALSOURCESTOPV alSourceStopv = nullptr;
+    LPALGENBUFFERS alGenBuffers = nullptr;
+    LPALDELETEBUFFERS alDeleteBuffers = nullptr;
+    LPALBUFFERDATA alBufferData = nullptr;
+    LPALGETERROR alGetError = nullptr;
+    LPALCOPENDEVICE alcOpenDevice = nullptr;
+    LPALCCLOSEDEVICE alcCloseDevice = nullptr;
+    LPALCCREATECONTEXT alcCreateContext = nullptr;
+    LPALCDESTROYCONTEXT alcDestroyContext = nullptr;
+    LPALCMAKECONTEXTCURRENT alcMakeContextCurrent = nullptr;
+    LPALCGETCURRENTCONTEXT alcGetCurrentContext = nullptr;
+    LPALCGETSTRING alcGetString = nullptr;
+    LPALCISEXTENSIONPRESENT alcIsExtensionPresent = nullptr;
+    LPALCGETPROCADDRESS alcGetProcAddress = nullptr;
+};
+OpenAlCalls gAl;
+
+std::string LoadLibrary() {
+    SharedLibrary lib("OpenAL Soft", {"libopenal.so.1", "libopenal.so"});
+    lib.Resolve("alGenSources", gAl.alGenSources);
+    lib.Resolve("alDeleteSources", gAl.alDeleteSources);
+    lib.Resolve("alSourcei", gAl.alSourcei);
+    lib.Resolve("alSourcef", gAl.alSourcef);
+    lib.Resolve("alSource3f", gAl.alSource3f);
+    lib.Resolve("alGetSourcei", gAl.alGetSourcei);
+    lib.Resolve("alSourcePlay", gAl.alSourcePlay);
+    lib.Resolve("alSourceStop", gAl.alSourceStop);
+    lib.Resolve("alSourcePause", gAl.alSourcePause);
+    lib.Resolve("alSourcePlayv", gAl.alSourcePlayv);
+    lib.Resolve("alSourceStopv", gAl.alSourceStopv);
+    lib.Resolve("alGenBuffers", gAl.alGenBuffers);
+    lib.Resolve("alDeleteBuffers", gAl.alDeleteBuffers);
+    lib.Resolve("alBufferData", gAl.alBufferData);
+    lib.Resolve("alGetError", gAl.alGetError);
+    lib.Resolve("alcOpenDevice", gAl.alcOpenDevice);
+    lib.Resolve("alcCloseDevice", gAl.alcCloseDevice);
+    lib.Resolve("alcCreateContext", gAl.alcCreateContext);
+    lib.Resolve("alcDestroyContext", gAl.alcDestroyContext);
+    lib.Resolve("alcMakeContextCurrent", gAl.alcMakeContextCurrent);
+    lib.Resolve("alcGetCurrentContext", gAl.alcGetCurrentContext);
+    lib.Resolve("alcGetString", gAl.alcGetString);
+    lib.Resolve("alcIsExtensionPresent", gAl.alcIsExtensionPresent);
+    lib.Resolve("alcGetProcAddress", gAl.alcGetProcAddress);
+    return lib.problem();
+}
+
+// Loads OpenAL Soft at the process's first open, on the thread that opens. Empty when it can be
+// used, else why not. The caller holds the process's audio mutex.
+const std::string& LoadOpenAl() {
+    static const std::string problem = LoadLibrary();
+    return problem;
+}
+
+}  // namespace
+
 namespace audio_detail {
 
 namespace fs = std::filesystem;
@@ -59,20 +134,20 @@ namespace {
 
 bool IsPlaying(ALuint source) {
     ALint state = AL_STOPPED;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    gAl.alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
 // Voices sit on the listener: the game is flat, so sounds are neither panned nor attenuated.
 void MakeFlat(ALuint source) {
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    gAl.alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    gAl.alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    gAl.alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
 }
 
 void Silence(ALuint source) {
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
+    gAl.alSourceStop(source);
+    gAl.alSourcei(source, AL_BUFFER, 0);
 }
 
 // OpenAL Soft hands every start of a sound, and every change to a playing one, a property block
@@ -86,24 +161,24 @@ constexpr int kPrimedVoices = 128;
 
 void PrimeContext() {
     ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
+    gAl.alGenBuffers(1, &buffer);
     const std::int16_t silence[64] = {};
-    alBufferData(buffer, AL_FORMAT_MONO16, silence, sizeof silence, 44100);
+    gAl.alBufferData(buffer, AL_FORMAT_MONO16, silence, sizeof silence, 44100);
     ALuint sources[kPrimedVoices] = {};
-    alGenSources(kPrimedVoices, sources);
-    if (alGetError() == AL_NO_ERROR) {
+    gAl.alGenSources(kPrimedVoices, sources);
+    if (gAl.alGetError() == AL_NO_ERROR) {
         for (ALuint source : sources) {
-            alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-            alSourcef(source, AL_GAIN, 0.0f);
+            gAl.alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+            gAl.alSourcef(source, AL_GAIN, 0.0f);
         }
         for (int round = 0; round < 2; ++round) {
-            alSourcePlayv(kPrimedVoices, sources);
-            alSourceStopv(kPrimedVoices, sources);
+            gAl.alSourcePlayv(kPrimedVoices, sources);
+            gAl.alSourceStopv(kPrimedVoices, sources);
         }
-        alDeleteSources(kPrimedVoices, sources);
+        gAl.alDeleteSources(kPrimedVoices, sources);
     }
-    alDeleteBuffers(1, &buffer);
-    alGetError();
+    gAl.alDeleteBuffers(1, &buffer);
+    gAl.alGetError();
 }
 
 }  // namespace
@@ -132,14 +207,14 @@ struct DeviceCore {
         pausedVoices.clear();
         auto hold = [&](ALuint voice) {
             if (voice == 0 || !IsPlaying(voice)) return;
-            alSourcePause(voice);
+            gAl.alSourcePause(voice);
             pausedVoices.push_back(voice);
         };
         for (SourceState* s : sources) hold(s->voice);
         for (Voice& v : pool) hold(v.source);
-        if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
-            auto pauseDevice = reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(
-                alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        if (gAl.alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+            auto pauseDevice =
+                reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(gAl.alcGetProcAddress(device, "alcDevicePauseSOFT"));
             if (pauseDevice) pauseDevice(device);
         }
     }
@@ -148,15 +223,15 @@ struct DeviceCore {
     void Resume() {
         if (!open || !paused) return;
         paused = false;
-        if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
-            auto resumeDevice = reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(
-                alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        if (gAl.alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+            auto resumeDevice =
+                reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(gAl.alcGetProcAddress(device, "alcDeviceResumeSOFT"));
             if (resumeDevice) resumeDevice(device);
         }
         for (ALuint voice : pausedVoices) {
             ALint state = AL_STOPPED;
-            alGetSourcei(voice, AL_SOURCE_STATE, &state);
-            if (state == AL_PAUSED) alSourcePlay(voice);
+            gAl.alGetSourcei(voice, AL_SOURCE_STATE, &state);
+            if (state == AL_PAUSED) gAl.alSourcePlay(voice);
         }
         pausedVoices.clear();
     }
@@ -167,23 +242,23 @@ struct DeviceCore {
         for (SourceState* s : sources) {
             if (s->voice == 0) continue;
             Silence(s->voice);
-            alDeleteSources(1, &s->voice);
+            gAl.alDeleteSources(1, &s->voice);
             s->voice = 0;
         }
         for (Voice& v : pool) {
             Silence(v.source);
-            alDeleteSources(1, &v.source);
+            gAl.alDeleteSources(1, &v.source);
             v = Voice{};
         }
         pool.clear();
         for (AudioClip* clip : clips) {
             if (clip->buffer_ == 0) continue;
-            alDeleteBuffers(1, &clip->buffer_);
+            gAl.alDeleteBuffers(1, &clip->buffer_);
             clip->buffer_ = 0;
         }
-        if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
-        alcCloseDevice(device);
+        if (gAl.alcGetCurrentContext() == context) gAl.alcMakeContextCurrent(nullptr);
+        gAl.alcDestroyContext(context);
+        gAl.alcCloseDevice(device);
         context = nullptr;
         device = nullptr;
         open = false;
@@ -191,15 +266,15 @@ struct DeviceCore {
 
     // Makes the clip's one-shot voices, its buffer attached to each. Fewer when OpenAL runs out.
     void AddVoicesFor(const AudioClip& clip) {
-        alGetError();
+        gAl.alGetError();
         int made = 0;
         for (; made < voicesPerClip; ++made) {
             ALuint source = 0;
-            alGenSources(1, &source);
-            if (alGetError() != AL_NO_ERROR) break;
+            gAl.alGenSources(1, &source);
+            if (gAl.alGetError() != AL_NO_ERROR) break;
             MakeFlat(source);
-            alSourcei(source, AL_BUFFER, static_cast<ALint>(clip.buffer_));
-            alSourcei(source, AL_LOOPING, AL_FALSE);
+            gAl.alSourcei(source, AL_BUFFER, static_cast<ALint>(clip.buffer_));
+            gAl.alSourcei(source, AL_LOOPING, AL_FALSE);
             pool.push_back(Voice{source, &clip});
         }
         if (made < voicesPerClip) {
@@ -215,18 +290,18 @@ struct DeviceCore {
         for (Voice& v : pool) {
             if (v.clip != clip) continue;
             Silence(v.source);
-            alDeleteSources(1, &v.source);
+            gAl.alDeleteSources(1, &v.source);
         }
         pool.erase(std::remove_if(pool.begin(), pool.end(), [clip](const Voice& v) { return v.clip == clip; }),
                    pool.end());
-        alDeleteBuffers(1, &clip->buffer_);
+        gAl.alDeleteBuffers(1, &clip->buffer_);
         clip->buffer_ = 0;
     }
 
     void ReleaseVoicesOf(const SourceState* owner) {
         for (Voice& v : pool) {
             if (v.owner != owner) continue;
-            if (open) alSourceStop(v.source);  // the buffer stays
+            if (open) gAl.alSourceStop(v.source);  // the buffer stays
             v.owner = nullptr;
         }
     }
@@ -248,9 +323,9 @@ struct DeviceCore {
     void ApplyGains(const SourceState& s) {
         if (!open) return;
         const float gain = s.volume * s.groupGain;
-        if (s.voice != 0) alSourcef(s.voice, AL_GAIN, gain);
+        if (s.voice != 0) gAl.alSourcef(s.voice, AL_GAIN, gain);
         for (Voice& v : pool) {
-            if (v.owner == &s) alSourcef(v.source, AL_GAIN, gain * v.scale);
+            if (v.owner == &s) gAl.alSourcef(v.source, AL_GAIN, gain * v.scale);
         }
     }
 
@@ -454,26 +529,27 @@ std::string PrepareOutput(ProcessAudio& process, OutputPlan& plan, const AudioDe
 // holds the process's mutex.
 std::string StartOutput(ProcessAudio& process, DeviceCore& core, const OutputPlan& plan,
                         const AudioDeviceOptions& options) {
+    if (const std::string& problem = LoadOpenAl(); !problem.empty()) return problem;
     if (process.driver == ProcessDriver::Wave) {
         std::string reason;
         if (!AimWaveWriter(process, plan.waveTarget, reason)) return reason;
     }
-    core.device = alcOpenDevice(nullptr);
+    core.device = gAl.alcOpenDevice(nullptr);
     if (core.device == nullptr) {
         if (process.driver == ProcessDriver::System) return "OpenAL found no sound output";
         return std::string("OpenAL could not open ") + DriverName(process.driver);
     }
-    core.context = alcCreateContext(core.device, nullptr);
-    if (core.context == nullptr || alcMakeContextCurrent(core.context) == ALC_FALSE) {
-        if (core.context) alcDestroyContext(core.context);
-        alcCloseDevice(core.device);
+    core.context = gAl.alcCreateContext(core.device, nullptr);
+    if (core.context == nullptr || gAl.alcMakeContextCurrent(core.context) == ALC_FALSE) {
+        if (core.context) gAl.alcDestroyContext(core.context);
+        gAl.alcCloseDevice(core.device);
         core.context = nullptr;
         core.device = nullptr;
         return "OpenAL could not start mixing on its output";
     }
-    if (const ALCchar* name = alcGetString(core.device, ALC_DEVICE_SPECIFIER)) core.name = name;
+    if (const ALCchar* name = gAl.alcGetString(core.device, ALC_DEVICE_SPECIFIER)) core.name = name;
 
-    alGetError();
+    gAl.alGetError();
     PrimeContext();
     core.voicesPerClip = std::clamp(options.oneShotVoices, 0, 32);
     core.pool.reserve(static_cast<std::size_t>(core.voicesPerClip) * 32);
@@ -653,19 +729,18 @@ std::shared_ptr<AudioClip> AudioClip::Load(AudioDevice& device, const std::files
 
     audio_detail::DeviceCore& core = *device.core_;
     if (core.open) {
-        alGetError();
+        gAl.alGetError();
         ALuint buffer = 0;
-        alGenBuffers(1, &buffer);
-        if (alGetError() != AL_NO_ERROR) {
+        gAl.alGenBuffers(1, &buffer);
+        if (gAl.alGetError() != AL_NO_ERROR) {
             return fail("sound file '" + path.string() +
                         "' cannot be kept: OpenAL has no buffer left");
         }
         const ALenum format = sound.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-        alBufferData(buffer, format, sound.samples.data(),
-                     static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)),
-                     sound.sampleRate);
-        if (ALenum err = alGetError(); err != AL_NO_ERROR) {
-            alDeleteBuffers(1, &buffer);
+        gAl.alBufferData(buffer, format, sound.samples.data(),
+                         static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)), sound.sampleRate);
+        if (ALenum err = gAl.alGetError(); err != AL_NO_ERROR) {
+            gAl.alDeleteBuffers(1, &buffer);
             char code[16];
             std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(err));
             return fail("sound file '" + path.string() + "' was refused by OpenAL (error " + code +
@@ -690,9 +765,9 @@ SoundSource::SoundSource(AudioDevice& device)
     audio_detail::DeviceCore& core = *device.core_;
     state_->core = device.core_;
     if (core.open) {
-        alGetError();
-        alGenSources(1, &state_->voice);
-        if (alGetError() != AL_NO_ERROR) {
+        gAl.alGetError();
+        gAl.alGenSources(1, &state_->voice);
+        if (gAl.alGetError() != AL_NO_ERROR) {
             state_->voice = 0;
             Log::Error("audio: OpenAL has no voice left for another sound source; it stays silent");
         } else {
@@ -707,7 +782,7 @@ SoundSource::~SoundSource() {
     core.ReleaseVoicesOf(state_.get());
     if (core.open && state_->voice != 0) {
         audio_detail::Silence(state_->voice);
-        alDeleteSources(1, &state_->voice);
+        gAl.alDeleteSources(1, &state_->voice);
     }
     auto& sources = core.sources;
     sources.erase(std::remove(sources.begin(), sources.end(), state_.get()), sources.end());
@@ -721,8 +796,8 @@ void SoundSource::SetClip(std::shared_ptr<AudioClip> clip) {
         return;
     }
     if (s.core->open && s.voice != 0) {
-        alSourceStop(s.voice);
-        alSourcei(s.voice, AL_BUFFER, clip ? static_cast<ALint>(clip->buffer_) : 0);
+        gAl.alSourceStop(s.voice);
+        gAl.alSourcei(s.voice, AL_BUFFER, clip ? static_cast<ALint>(clip->buffer_) : 0);
     }
     s.clip = std::move(clip);
 }
@@ -746,9 +821,9 @@ void SoundSource::SetPitch(float pitch) {
     audio_detail::SourceState& s = *state_;
     s.pitch = std::clamp(pitch, 0.05f, 8.0f);
     if (!s.core->open) return;
-    if (s.voice != 0) alSourcef(s.voice, AL_PITCH, s.pitch);
+    if (s.voice != 0) gAl.alSourcef(s.voice, AL_PITCH, s.pitch);
     for (audio_detail::Voice& v : s.core->pool) {
-        if (v.owner == &s) alSourcef(v.source, AL_PITCH, s.pitch);
+        if (v.owner == &s) gAl.alSourcef(v.source, AL_PITCH, s.pitch);
     }
 }
 
@@ -759,7 +834,7 @@ float SoundSource::Pitch() const {
 void SoundSource::SetLoop(bool loop) {
     state_->loop = loop;
     if (state_->core->open && state_->voice != 0) {
-        alSourcei(state_->voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        gAl.alSourcei(state_->voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
 }
 
@@ -815,10 +890,10 @@ void SoundSource::Play() {
     ++core.started;
     if (!core.open || s.voice == 0 || s.clip->buffer_ == 0) return;
     core.RefreshGroupGain(s);
-    alSourcef(s.voice, AL_GAIN, s.volume * s.groupGain);
-    alSourcef(s.voice, AL_PITCH, s.pitch);
-    alSourcei(s.voice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-    alSourcePlay(s.voice);  // a playing voice restarts from the beginning
+    gAl.alSourcef(s.voice, AL_GAIN, s.volume * s.groupGain);
+    gAl.alSourcef(s.voice, AL_PITCH, s.pitch);
+    gAl.alSourcei(s.voice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    gAl.alSourcePlay(s.voice);  // a playing voice restarts from the beginning
 }
 
 void SoundSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
@@ -838,18 +913,18 @@ void SoundSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
     audio_detail::Voice* v = core.TakeVoice(clip);
     if (v == nullptr) return;
     core.RefreshGroupGain(s);
-    if (v->owner != nullptr) alSourceStop(v->source);
+    if (v->owner != nullptr) gAl.alSourceStop(v->source);
     v->owner = &s;
     v->scale = volumeScale;
     v->serial = ++core.serial;
-    alSourcef(v->source, AL_GAIN, s.volume * s.groupGain * volumeScale);
-    alSourcef(v->source, AL_PITCH, s.pitch);
-    alSourcePlay(v->source);  // from the start, the clip's buffer already attached
+    gAl.alSourcef(v->source, AL_GAIN, s.volume * s.groupGain * volumeScale);
+    gAl.alSourcef(v->source, AL_PITCH, s.pitch);
+    gAl.alSourcePlay(v->source);  // from the start, the clip's buffer already attached
 }
 
 void SoundSource::Stop() {
     audio_detail::SourceState& s = *state_;
-    if (s.core->open && s.voice != 0) alSourceStop(s.voice);
+    if (s.core->open && s.voice != 0) gAl.alSourceStop(s.voice);
     s.core->ReleaseVoicesOf(&s);
 }
 
