@@ -1,7 +1,9 @@
 #include "platform/content/content.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -75,6 +77,9 @@ public:
     // id, and how many references into them have been read as none.
     std::unordered_set<std::string> unbuilt;
     std::size_t refsIntoUnbuilt = 0;
+    // What each check said of each file named so far: a scene names the same picture for every
+    // coin, and the files do not change while it is built.
+    std::map<std::pair<std::uintptr_t, std::string>, std::string> fileVerdicts;
 
     // Whether `id` names an object inside one of the unbuilt instances.
     bool InsideUnbuilt(const std::string& id) const {
@@ -128,8 +133,9 @@ void CheckContentFile(const ContentNode& n, LoadContext& ctx, ContentFileCheck c
     const json& j = J(n);
     if (!j.is_string() || j.get_ref<const std::string&>().empty()) return;
     const std::string& path = j.get_ref<const std::string&>();
-    if (std::string problem = check(ctx.lib.Resolve(path)); !problem.empty())
-        ctx.FailFile("the file '" + path + "' " + problem);
+    auto [verdict, unseen] = ctx.fileVerdicts.try_emplace({reinterpret_cast<std::uintptr_t>(check), path});
+    if (unseen) verdict->second = check(ctx.lib.Resolve(path));
+    if (!verdict->second.empty()) ctx.FailFile("the file '" + path + "' " + verdict->second);
 }
 
 void CheckContentRange(const ContentNode& n, LoadContext& ctx, double lo, double hi) {
