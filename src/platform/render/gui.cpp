@@ -38,6 +38,10 @@ struct Gui::Impl {
     bool platformBackend = false;
     bool rendererBackend = false;
     bool inFrame = false;
+    // Whether the overlay has shown a line yet. Until it has, its frames cost nothing: the
+    // font atlas is not built nor its texture made, and it hears no events (which it would
+    // only queue up). From its first line on, it runs every frame.
+    bool shown = false;
     float cursorY = kPadding;  // where the next overlay line goes
 
     ~Impl() {
@@ -95,7 +99,7 @@ std::unique_ptr<Gui> CreateGui(SDL_Window* sdlWindow, Renderer::Impl& renderer, 
 
 void GuiProcessEvent(Gui& gui, const SDL_Event& event) {
     Gui::Impl& m = gui.impl();
-    if (!m.platformBackend) return;
+    if (!m.platformBackend || !m.shown) return;
     ContextScope scope(m.context);
     ImGui_ImplSDL2_ProcessEvent(&event);
 }
@@ -106,6 +110,16 @@ Gui::~Gui() = default;
 
 void Gui::NewFrame() {
     Impl& m = *impl_;
+    if (!m.shown) {
+        m.cursorY = kPadding;  // its first line begins the frame
+        return;
+    }
+    BeginFrame();
+}
+
+void Gui::BeginFrame() {
+    Impl& m = *impl_;
+    m.shown = true;
     ImGui::SetCurrentContext(m.context);
     if (m.inFrame) ImGui::EndFrame();  // the last frame was never rendered: drop it
     ImGui_ImplSDLRenderer_NewFrame();
@@ -125,7 +139,7 @@ void Gui::NewFrame() {
 
 void Gui::Text(std::string_view text, Color colour) {
     Impl& m = *impl_;
-    if (!m.inFrame) NewFrame();
+    if (!m.inFrame) BeginFrame();
     ImGui::SetCurrentContext(m.context);
     const char* begin = text.data();
     const char* end = begin + text.size();

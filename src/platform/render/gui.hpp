@@ -4,7 +4,9 @@
 //
 // Per frame, between Renderer::BeginFrame and Renderer::EndFrame:
 //     gui.NewFrame();  gui.Text("fps 60", Color::Green());  ...  gui.Render();
-// Text before NewFrame starts the frame itself; Render without a frame draws nothing.
+// Text before NewFrame starts the frame itself; Render without a frame draws nothing. Until
+// the overlay shows its first line, its frames cost nothing (a player's window, where it
+// shows only in developer mode, never builds its font).
 //
 // In a window the overlay follows the mouse and keyboard through the SDL back-end. Headless
 // there is no SDL window for that back-end, so the overlay skips it: the display size is set
@@ -37,6 +39,8 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    void BeginFrame();
+
     std::unique_ptr<Impl> impl_;
 };
 
