@@ -322,10 +322,21 @@ void Renderer::PreloadTextures() {
     Impl& m = *impl_;
     if (m.unqueued == 0) return;  // nothing asked for since the last look: every frame's case
     m.unqueued = 0;
+    // The largest first: the longest to make, so they start at once and finish with the rest.
+    m.toQueue.clear();
     for (std::size_t i = 0; i < m.textures.size(); ++i) {
-        Impl::Texture& t = m.textures[i];
-        if (t.texture || t.failed || t.queued) continue;
-        m.worker.Queue(static_cast<TextureId>(i + 1), t.file, t.scale);
+        const Impl::Texture& t = m.textures[i];
+        if (!t.texture && !t.failed && !t.queued) m.toQueue.push_back(static_cast<TextureId>(i + 1));
+    }
+    auto area = [&m](TextureId id) {
+        const Impl::Texture& t = m.textures[id - 1];
+        return static_cast<long long>(t.w) * t.h;
+    };
+    std::sort(m.toQueue.begin(), m.toQueue.end(),
+              [&](TextureId a, TextureId b) { return area(a) != area(b) ? area(a) > area(b) : a < b; });
+    for (TextureId id : m.toQueue) {
+        Impl::Texture& t = m.textures[id - 1];
+        m.worker.Queue(id, t.file, t.scale);
         t.queued = true;
         m.anyQueued = true;
     }

@@ -102,6 +102,7 @@ struct Renderer::Impl {
     RasterWorker worker{RasterThreads(), &artCache};
     bool anyQueued = false;
     std::size_t unqueued = 0;  // textures asked for since PreloadTextures last looked
+    std::vector<TextureId> toQueue;  // reused by PreloadTextures
     std::vector<RasterWorker::Done> finished;
     bool fontsStarted = false;     // SDL_ttf started, at the first font loaded
     std::vector<TTF_Font*> fonts;  // FontId n is fonts[n - 1]
