@@ -48,29 +48,34 @@ void Collectable::Start() {
     _gameStarted = false;
     GameFlowService::Instance->gamePlayManager->OnGameUnpaused.Add(this, &Collectable::GameStarts);
     _currentPos = transform().position();
+    _reach = MakeReach(kReach);
+    StartRoutine(RotateWithDelay());
+}
+
+CoinReach* Collectable::MakeReach(float radius) {
     const int playerLayer = Layers::NameToLayer("Player");
     if (playerLayer < 0) {
         Log::Warning("coin '" + gameObject().name() + "': the project names no layer \"Player\", so it never homes");
-    } else {
-        // Its own object, not a child: the reach keeps the coin's placement and full size. A body
-        // that feels no gravity and pushes nothing, so it never moves and soon sleeps; being
-        // dynamic it also senses the player's body while that is held before the first tap, as
-        // a static one would not.
-        GameObject* reach = gameObject().world().CreateObject(gameObject().name() + " reach");
-        reach->SetActive(false);
-        reach->SetLayer(gameObject().layer());
-        reach->transform().SetPosition(_currentPos);
-        auto* body = reach->AddComponent<Rigidbody>();
-        body->useGravity = false;
-        body->freezeRotation = true;
-        auto* circle = reach->AddComponent<SphereCollider>();
-        circle->radius = kReach;
-        circle->isTrigger = true;
-        _reach = reach->AddComponent<CoinReach>();
-        _reach->playerLayer = playerLayer;
-        reach->SetActive(true);
+        return nullptr;
     }
-    StartRoutine(RotateWithDelay());
+    // Its own object, not a child: the reach keeps the coin's placement and full size. A body
+    // that feels no gravity and pushes nothing, so it never moves and soon sleeps; being
+    // dynamic it also senses the player's body while that is held before the first tap, as
+    // a static one would not.
+    GameObject* reach = gameObject().world().CreateObject(gameObject().name() + " reach");
+    reach->SetActive(false);
+    reach->SetLayer(gameObject().layer());
+    reach->transform().SetPosition(transform().position());
+    auto* body = reach->AddComponent<Rigidbody>();
+    body->useGravity = false;
+    body->freezeRotation = true;
+    auto* circle = reach->AddComponent<SphereCollider>();
+    circle->radius = radius;
+    circle->isTrigger = true;
+    auto* held = reach->AddComponent<CoinReach>();
+    held->playerLayer = playerLayer;
+    reach->SetActive(true);
+    return held;
 }
 
 // One spin every 2 s of game time, a full turn about the up axis over 1 s, for as long as the
@@ -113,7 +118,31 @@ void Collectable::TriggerEntered(Collider&) {
 
 void CollectableDynamic::Start() {
     _startPos = transform().position();
+    _trigger = gameObject().GetComponent<Collider>();
+    _wanderReach = MakeReach(maxDistance + kReach);
     StartRoutine(MoveRandomly());
+}
+
+// The trigger is held while the body is outside the reach (as the last physics step left it)
+// and both the coin and where its trigger was left lie within half of kReach beyond the wander
+// area (each frame heads the coin for a point inside it, but a fast coin overshoots): a body
+// would then have to cross the other half of kReach, less the coin's own size, within one step
+// to touch either place.
+void CollectableDynamic::FixedUpdate() {
+    Collider* trigger = _trigger.Get();
+    if (!trigger || !::sf::IsAlive(_wanderReach)) return;
+    const float inner = maxDistance + kReach / 2;
+    auto inside = [this, inner](Vector3 p) {
+        const float dx = p.x - _startPos.x, dy = p.y - _startPos.y;
+        return dx * dx + dy * dy <= inner * inner;
+    };
+    trigger->SetHeld(!_wanderReach->HoldsThePlayer() && inside(transform().position()) &&
+                     inside(trigger->PhysicsPosition()));
+}
+
+void CollectableDynamic::TriggerEntered(Collider& other) {
+    Collectable::TriggerEntered(other);
+    if (::sf::IsAlive(_wanderReach)) _wanderReach->gameObject().SetActive(false);  // its coin has gone
 }
 
 // Legs toward random points of the wander area, each updatePathTimer seconds of game time long
@@ -124,9 +153,10 @@ Routine CollectableDynamic::MoveRandomly() {
         const Vector3 targetPos{_startPos.x + r.x * maxDistance, _startPos.y + r.y * maxDistance, 0};
         float delta = 0;
         do {
-            delta += Time::DeltaTime();
-            const Vector3 dir = Normalize(targetPos - transform().position());
-            transform().SetPosition(transform().position() + dir * objectSpeed * Time::DeltaTime());
+            const float dt = Time::DeltaTime();
+            delta += dt;
+            const Vector3 at = transform().position();
+            transform().SetPosition(at + Normalize(targetPos - at) * objectSpeed * dt);
             co_await WaitEndOfFrame{};
         } while (!(delta > updatePathTimer));
     }

@@ -7,6 +7,9 @@
 // The coin learns of the body from the physics step itself: a trigger circle of that reach,
 // left where the coin was placed (CoinReach), holds what is inside it and the coin looks there
 // for a collider on the layer named "Player", so no coin asks the world anything per step.
+// A wandering coin's reach covers its whole wander area and that reach beyond it: while the body
+// is outside, nothing can touch the coin, so its trigger is held where it is (the coin is still
+// drawn wandering) and the physics world moves nothing for it.
 
 #include <array>
 
@@ -49,6 +52,9 @@ public:
 
 protected:
     Routine RotateWithDelay();
+    // A reach of this radius where the coin is now, on an object of its own; none (with a
+    // warning) when the project names no layer "Player".
+    CoinReach* MakeReach(float radius);
 
 private:
     void GameStarts() { _gameStarted = true; }
@@ -67,10 +73,14 @@ public:
     float objectSpeed = 0;      // metres per second
 
     void Start() override;  // replaces the collectable's start: no spin, no homing
+    void FixedUpdate() override;  // holds the trigger while the body is out of reach
+    void TriggerEntered(Collider& other) override;
 
 private:
     Routine MoveRandomly();
     Vector3 _startPos;
+    CoinReach* _wanderReach = nullptr;  // over the wander area, made at start
+    Ref<Collider> _trigger;  // the coin's own
 };
 
 class Coin : public Component {

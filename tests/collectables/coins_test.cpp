@@ -222,6 +222,92 @@ TEST_F(CoinsTest, AWanderingCoinDriftsToDepthZeroAndNeverHomes) {
     EXPECT_EQ(Tween::RunningOn(*c), 0);  // no spin either
 }
 
+// A wandering coin's trigger stays where it was while the body is out of its reach (the wander
+// area and 3.2 m around it), so the physics world moves nothing for it; within reach it moves
+// with the coin each step, and the body picks it up.
+TEST_F(CoinsTest, AWanderingCoinsTriggerWaitsOutOfReachAndFollowsTheCoinWithin) {
+    struct Case {
+        const char* name;
+        Vector3 body;
+        float objectSpeed;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"the body far away", {40, 0}, 3, true},
+        {"the body just outside the reach", {5.35f, 0}, 3, true},  // 2 + 3.2 + its own 0.1
+        {"the body just inside it", {5.2f, 0}, 3, false},
+        {"the body before the coin's start, inside", {0, -5.2f}, 3, false},
+        // A coin that overshoots its points by far is never held: it may be anywhere.
+        {"a coin too fast to keep to its area", {40, 0}, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random::Seed(11);
+        GameObject* o = rt.world().CreateObject("wanderer");
+        o->SetLayer(Layers::NameToLayer("Collectable"));
+        o->SetActive(false);
+        auto* trigger = o->AddComponent<SphereCollider>();
+        trigger->SetIsTrigger(true);
+        auto* w = o->AddComponent<CollectableDynamic>();
+        w->updatePathTimer = 1;
+        w->maxDistance = 2;
+        w->objectSpeed = c.objectSpeed;
+        o->SetActive(true);
+        Play();
+        body->transform().SetPosition(c.body);
+        for (int i = 0; i < 3; ++i) Step();  // the reach hears of the body, the coin of the reach
+        for (int i = 0; i < 20; ++i) {
+            const Vector3 before = o->transform().position();
+            const Vector3 left = trigger->PhysicsPosition();
+            Step();
+            ASSERT_NE(o->transform().position().x, before.x);  // it wanders whatever the trigger does
+            EXPECT_EQ(trigger->Held(), c.held);
+            // Each step puts the trigger where the coin was when the step began, or leaves it.
+            const Vector3 now = trigger->PhysicsPosition();
+            EXPECT_EQ(now.x, c.held ? left.x : before.x);
+            EXPECT_EQ(now.y, c.held ? left.y : before.y);
+        }
+        EXPECT_TRUE(o->activeSelf());
+        rt.world().Destroy(o);
+        Step();
+    }
+}
+
+TEST_F(CoinsTest, ABodyThatComesToAWanderingCoinPicksItUpAndItsReachGoesWithIt) {
+    Random::Seed(5);
+    GameObject* o = rt.world().CreateObject("wanderer");
+    o->SetLayer(Layers::NameToLayer("Collectable"));
+    o->SetActive(false);
+    o->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    auto* w = o->AddComponent<CollectableDynamic>();
+    w->updatePathTimer = 1;
+    w->maxDistance = 2;
+    w->objectSpeed = 3;
+    o->SetActive(true);
+    Play();
+    Step();  // the body's own start holds it still
+    // A body that moves, as the player's does: a still one never meets a coin's still trigger.
+    auto* rb = body->GetComponent<Rigidbody>();
+    rb->SetIsKinematic(false);
+    rb->SetUseGravity(false);
+    body->transform().SetPosition({40, 0});
+    for (int i = 0; i < 30; ++i) Step();
+    GameObject* reach = rt.world().FindObjectByName("wanderer reach");
+    ASSERT_NE(reach, nullptr);
+    EXPECT_TRUE(reach->activeSelf());
+    // Straight onto the coin as it is drawn: the trigger was left elsewhere, yet the coin is
+    // met where it is, within the steps a body near its start point would take.
+    int steps = 0;
+    while (o->activeSelf() && steps < 5) {
+        body->transform().SetPosition(o->transform().position());
+        Step();
+        ++steps;
+    }
+    EXPECT_FALSE(o->activeSelf());
+    EXPECT_LE(steps, 2);  // the reach hears of it, then the trigger follows the coin and is touched
+    EXPECT_FALSE(reach->activeSelf());
+}
+
 // The wander routine at the edges of its fields, set by code past the load's ranges: every leg
 // moves for at least one frame, so one that would end before it begins never spins the game.
 TEST_F(CoinsTest, AWanderingCoinPlaysSoundlyAtTheEdgesOfItsFields) {

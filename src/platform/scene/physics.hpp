@@ -109,6 +109,15 @@ public:
     void SetIsTrigger(bool on);
     // Builds the shape again from the fields (after code changed its size, centre or points).
     void Refresh();
+    // A held static collider stays where the physics world has it while its transform moves (a
+    // collider that nothing can touch for now need not be moved every step); let go, it takes
+    // its transform's pose before the next step. A collider of a rigid body moves with the body
+    // whatever this says.
+    void SetHeld(bool held);
+    bool Held() const { return held_; }
+    // Where the physics world has a static collider's object (its transform's position at the
+    // last step that moved it, or at attaching); for a collider of a rigid body, that body's.
+    Vector3 PhysicsPosition() const;
 
     virtual PhysicsFamily Family() const = 0;
     ShapeId shapeId() const { return shape_; }
@@ -131,6 +140,7 @@ private:
     Vector3 syncedPosition_;  // static colliders: the pose last given to the world
     float syncedAngle_ = 0;
     bool poseDirty_ = false;  // static colliders: on the scene's list to look at before the next step
+    bool held_ = false;
     PlanarTurn turn_;
 };
 

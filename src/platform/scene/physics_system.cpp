@@ -89,6 +89,16 @@ void Collider::Disabled() {
 void Collider::PoseMayHaveChanged() {
     if (scene_) scene_->PoseMayHaveChanged(*this);
 }
+void Collider::SetHeld(bool held) {
+    if (held_ == held) return;
+    held_ = held;
+    // Let go: whatever the transform did meanwhile is looked at before the next step.
+    if (!held && scene_) scene_->PoseMayHaveChanged(*this);
+}
+Vector3 Collider::PhysicsPosition() const {
+    if (Rigidbody* rb = attachedRigidbody(); rb && scene_) return scene_->world().Position(rb->bodyId());
+    return syncedPosition_;
+}
 void Collider::SetIsTrigger(bool on) {
     isTrigger = on;
     if (scene_ && shape_ != kNoId) scene_->world().SetShapeTrigger(shape_, on);
@@ -309,7 +319,7 @@ void PhysicsScene::PoseMayHaveChanged(Rigidbody& rb) {
 }
 
 void PhysicsScene::PoseMayHaveChanged(Collider& c) {
-    if (c.poseDirty_ || c.scene_ != this || c.staticBody_ == kNoId) return;
+    if (c.poseDirty_ || c.held_ || c.scene_ != this || c.staticBody_ == kNoId) return;
     c.poseDirty_ = true;
     movedColliders_.push_back(&c);
 }

@@ -227,6 +227,48 @@ TEST_F(PhysicsComponentsTest, MovingATransformByCodeTeleportsItsBody) {
     EXPECT_EQ(Count("ball:begin:wall"), 1);
 }
 
+// A held static collider stays where the world had it while its object moves; let go, it is met
+// where its object is by the next step. A rigid body's collider moves with the body regardless.
+TEST_F(PhysicsComponentsTest, AHeldStaticColliderStaysWhereItWasUntilLetGo) {
+    GameObject* zone = Make("zone", {0, 0});
+    auto* trigger = zone->AddComponent<BoxCollider>();
+    trigger->SetIsTrigger(true);
+    Rigidbody* ball = Ball("ball", {5, 0});
+    ball->SetUseGravity(false);
+    Steps(1);
+
+    trigger->SetHeld(true);
+    EXPECT_TRUE(trigger->Held());
+    trigger->SetHeld(true);  // again: nothing changes
+    zone->transform().SetPosition({5, 0});  // onto the ball, but held
+    Steps(3);
+    EXPECT_EQ(Count("ball:enter:zone"), 0);
+    EXPECT_EQ(trigger->PhysicsPosition().x, 0);
+    ball->transform().SetPosition({0, 0});  // onto where the world has it
+    Steps(1);
+    EXPECT_EQ(Count("ball:enter:zone"), 1);
+    ball->transform().SetPosition({5, 0});
+    Steps(1);
+    EXPECT_EQ(Count("ball:left:zone"), 1);
+
+    // Let go after moves made while held: the last of them counts, before the next step.
+    zone->transform().SetPosition({9, 0});
+    zone->transform().SetPosition({5, 0});
+    trigger->SetHeld(false);
+    EXPECT_FALSE(trigger->Held());
+    Steps(1);
+    EXPECT_EQ(Count("ball:enter:zone"), 2);
+    EXPECT_EQ(trigger->PhysicsPosition().x, 5);
+
+    // Holding a body's collider leaves it with its body.
+    auto* ballShape = ball->gameObject().GetComponent<SphereCollider>();
+    ballShape->SetHeld(true);
+    ball->transform().SetPosition({-5, 0});
+    Steps(1);
+    EXPECT_EQ(ballShape->PhysicsPosition().x, -5);
+    EXPECT_EQ(Count("ball:left:zone"), 2);
+}
+
 TEST_F(PhysicsComponentsTest, AChildColliderTellsItsObjectAndItsBodysObject) {
     Ground();
     GameObject* body = Make("body", {0, 2});
