@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/log.hpp"
 #include "platform/render/sdl_internal.hpp"
 
 namespace sf {
@@ -37,12 +38,18 @@ struct Gui::Impl {
     Renderer::Impl* renderer = nullptr;
     bool platformBackend = false;
     bool rendererBackend = false;
+    float fontPixels = 0;
     bool inFrame = false;
-    // Whether the overlay has shown a line yet. Until it has, its frames cost nothing: the
-    // font atlas is not built nor its texture made, and it hears no events (which it would
-    // only queue up). From its first line on, it runs every frame.
+    // Whether the overlay has shown a line yet. Until it has, it costs nothing: Dear ImGui and
+    // its back-ends are not started, no font is read nor its atlas built, and it hears no
+    // events (which it would only queue up). From its first line on, it runs every frame.
     bool shown = false;
+    bool failed = false;  // could not start: it stays off
+
     float cursorY = kPadding;  // where the next overlay line goes
+
+    // Starts Dear ImGui and its back-ends, once; false when they cannot start.
+    bool Start();
 
     ~Impl() {
         if (!context) return;
@@ -58,12 +65,19 @@ struct Gui::Impl {
 
 std::unique_ptr<Gui> CreateGui(SDL_Window* sdlWindow, Renderer::Impl& renderer, float fontPixels,
                                std::string* error) {
-    IMGUI_CHECKVERSION();
+    (void)error;  // the overlay starts when it first shows a line; it cannot fail here
     auto impl = std::make_unique<Gui::Impl>();
     impl->window = sdlWindow;
     impl->renderer = &renderer;
-    impl->context = ImGui::CreateContext();
-    ContextScope scope(impl->context);
+    impl->fontPixels = fontPixels;
+    return std::make_unique<Gui>(std::move(impl));
+}
+
+bool Gui::Impl::Start() {
+    if (context || failed) return context != nullptr;
+    IMGUI_CHECKVERSION();
+    context = ImGui::CreateContext();
+    ContextScope scope(context);
 
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the overlay keeps no settings file
@@ -71,10 +85,9 @@ std::unique_ptr<Gui> CreateGui(SDL_Window* sdlWindow, Renderer::Impl& renderer, 
     ImGui::StyleColorsDark();
 
     // The overlay lays out in window units: screen units in a window, pixels headless.
-    int unitsHigh = renderer.frameSize.y;
-    if (sdlWindow) SDL_GetWindowSize(sdlWindow, nullptr, &unitsHigh);
-    float size = fontPixels > 0.f ? fontPixels
-                                  : std::max(13.f, std::round(18.f * unitsHigh / 960.f));
+    int unitsHigh = renderer->frameSize.y;
+    if (window) SDL_GetWindowSize(window, nullptr, &unitsHigh);
+    float size = fontPixels > 0.f ? fontPixels : std::max(13.f, std::round(18.f * unitsHigh / 960.f));
     std::filesystem::path font = Renderer::FindDefaultFont();
     if (font.empty() || !io.Fonts->AddFontFromFileTTF(font.string().c_str(), size)) {
         ImFontConfig config;
@@ -82,19 +95,21 @@ std::unique_ptr<Gui> CreateGui(SDL_Window* sdlWindow, Renderer::Impl& renderer, 
         io.Fonts->AddFontDefault(&config);
     }
 
-    if (sdlWindow) {
-        if (!ImGui_ImplSDL2_InitForSDLRenderer(sdlWindow)) {
-            if (error) *error = "cannot start the overlay: the SDL back-end did not initialise";
-            return nullptr;
+    if (window) {
+        if (!ImGui_ImplSDL2_InitForSDLRenderer(window)) {
+            Log::Warning("cannot start the overlay: the SDL back-end did not initialise");
+            failed = true;
+            return false;
         }
-        impl->platformBackend = true;
+        platformBackend = true;
     }
-    if (!ImGui_ImplSDLRenderer_Init(renderer.sdl)) {
-        if (error) *error = "cannot start the overlay: the SDL renderer back-end did not initialise";
-        return nullptr;
+    if (!ImGui_ImplSDLRenderer_Init(renderer->sdl)) {
+        Log::Warning("cannot start the overlay: the SDL renderer back-end did not initialise");
+        failed = true;
+        return false;
     }
-    impl->rendererBackend = true;
-    return std::make_unique<Gui>(std::move(impl));
+    rendererBackend = true;
+    return true;
 }
 
 void GuiProcessEvent(Gui& gui, const SDL_Event& event) {
@@ -117,8 +132,9 @@ void Gui::NewFrame() {
     BeginFrame();
 }
 
-void Gui::BeginFrame() {
+bool Gui::BeginFrame() {
     Impl& m = *impl_;
+    if (!m.Start()) return false;
     m.shown = true;
     ImGui::SetCurrentContext(m.context);
     if (m.inFrame) ImGui::EndFrame();  // the last frame was never rendered: drop it
@@ -135,11 +151,12 @@ void Gui::BeginFrame() {
     ImGui::NewFrame();
     m.inFrame = true;
     m.cursorY = kPadding;
+    return true;
 }
 
 void Gui::Text(std::string_view text, Color colour) {
     Impl& m = *impl_;
-    if (!m.inFrame) BeginFrame();
+    if (!m.inFrame && !BeginFrame()) return;
     ImGui::SetCurrentContext(m.context);
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -164,6 +181,7 @@ void Gui::Render() {
 }
 
 bool Gui::WantsPointer() const {
+    if (!impl_->context) return false;
     ContextScope scope(impl_->context);
     return ImGui::GetIO().WantCaptureMouse;
 }

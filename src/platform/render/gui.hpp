@@ -5,8 +5,8 @@
 // Per frame, between Renderer::BeginFrame and Renderer::EndFrame:
 //     gui.NewFrame();  gui.Text("fps 60", Color::Green());  ...  gui.Render();
 // Text before NewFrame starts the frame itself; Render without a frame draws nothing. Until
-// the overlay shows its first line, its frames cost nothing (a player's window, where it
-// shows only in developer mode, never builds its font).
+// the overlay shows its first line it costs nothing, not even its start (a player's window,
+// where it shows only in developer mode, never starts Dear ImGui nor reads its font).
 //
 // In a window the overlay follows the mouse and keyboard through the SDL back-end. Headless
 // there is no SDL window for that back-end, so the overlay skips it: the display size is set
@@ -39,7 +39,7 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
-    void BeginFrame();
+    bool BeginFrame();  // false when the overlay cannot start
 
     std::unique_ptr<Impl> impl_;
 };
