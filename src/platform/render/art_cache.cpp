@@ -277,7 +277,11 @@ bool ArtCache::Write(const ArtKey& key, const std::string& entry) const {
         fs::remove(temp, ec);
         return false;
     }
-    Trim();
+    const std::uintmax_t since = trim_->writtenSince.fetch_add(entry.size()) + entry.size();
+    if (!trim_->done.exchange(true) || since > capBytes_ / 8) {
+        trim_->writtenSince = 0;
+        Trim();
+    }
     return true;
 }
 

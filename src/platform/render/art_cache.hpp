@@ -11,10 +11,12 @@
 // removed and made again. The folder is kept under a size cap, the oldest entries going first.
 //
 // Every member is safe to call from several threads at once (and from several processes
-// sharing the folder): the cache keeps no state of its own but the folder's name.
+// sharing the folder).
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,7 +43,7 @@ public:
 
     ArtCache() = default;  // off: finds nothing, stores nothing
     explicit ArtCache(std::filesystem::path folder, std::uintmax_t capBytes = kDefaultCapBytes)
-        : folder_(std::move(folder)), capBytes_(capBytes) {}
+        : folder_(std::move(folder)), capBytes_(capBytes), trim_(std::make_shared<TrimState>()) {}
 
     bool On() const { return !folder_.empty(); }
     const std::filesystem::path& Folder() const { return folder_; }
@@ -53,8 +55,9 @@ public:
     // An entry for `key` holding `surface`'s pixels, ready for Write. Empty when the surface
     // cannot be kept (not 32 bits a pixel).
     static std::string Encode(const ArtKey& key, const SDL_Surface* surface);
-    // Writes an encoded entry whole and renames it into place; then trims the folder to its
-    // cap. False when it could not be written (the cache is only a help: nothing else fails).
+    // Writes an encoded entry whole and renames it into place. The folder is trimmed to its cap
+    // at the first write and again each time an eighth of the cap has been written since. False
+    // when it could not be written (the cache is only a help: nothing else fails).
     bool Write(const ArtKey& key, const std::string& entry) const;
     bool Store(const ArtKey& key, const SDL_Surface* surface) const { return Write(key, Encode(key, surface)); }
 
@@ -62,10 +65,15 @@ public:
     static SDL_Surface* Decode(const ArtKey& key, std::string_view entry);
 
 private:
+    struct TrimState {
+        std::atomic<bool> done{false};
+        std::atomic<std::uintmax_t> writtenSince{0};
+    };
     void Trim() const;
 
     std::filesystem::path folder_;
     std::uintmax_t capBytes_ = kDefaultCapBytes;
+    std::shared_ptr<TrimState> trim_;
 };
 
 }  // namespace sf
