@@ -55,6 +55,22 @@ RasterWorker::~RasterWorker() {
     for (std::thread& t : threads_) t.join();
     for (Done& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
+    for (SDL_Surface* s : toFree_) SDL_FreeSurface(s);
+}
+
+void RasterWorker::Free(SDL_Surface* surface) {
+    if (!surface) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!threads_.empty()) {
+            toFree_.push_back(surface);
+            surface = nullptr;
+        }
+    }
+    if (surface)
+        SDL_FreeSurface(surface);
+    else
+        work_.notify_one();
 }
 
 void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float scale) {
@@ -64,6 +80,7 @@ void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float sca
         queue_.push_back({id, std::move(file), scale});
         if (threads_.empty()) {
             running_.reserve(static_cast<std::size_t>(threadCount_));
+            toFree_.reserve(64);
             for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Run(); });
         }
     }
@@ -115,9 +132,19 @@ void RasterWorker::Cancel() {
 
 void RasterWorker::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
+    std::vector<SDL_Surface*> freeing;  // swapped with toFree_: both keep their room
+    freeing.reserve(64);
     for (;;) {
-        work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        work_.wait(lock, [this] { return stop_ || !queue_.empty() || !toFree_.empty(); });
         if (stop_) return;
+        if (!toFree_.empty()) {
+            freeing.swap(toFree_);
+            lock.unlock();
+            for (SDL_Surface* s : freeing) SDL_FreeSurface(s);
+            freeing.clear();
+            lock.lock();
+            continue;
+        }
         Job job = std::move(queue_.front());
         queue_.pop_front();
         running_.push_back(job.id);

@@ -63,6 +63,9 @@ public:
     bool Take(std::uint32_t id, Done& out);
     // Every result finished so far, appended to `out`.
     void TakeFinished(std::vector<Done>& out);
+    // Frees a surface on a worker thread when the workers have started (giving big pictures'
+    // memory back takes a while), else at once.
+    void Free(SDL_Surface* surface);
     // Forgets every queued job, waits for the one being made (and its cache entry written) and
     // frees every result.
     void Cancel();
@@ -85,6 +88,7 @@ private:
     std::vector<Done> done_;
     std::vector<std::uint32_t> running_;  // ids being made now
     int writing_ = 0;                     // cache entries being written now
+    std::vector<SDL_Surface*> toFree_;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

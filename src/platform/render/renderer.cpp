@@ -170,7 +170,7 @@ bool Renderer::Impl::MakeTextureFrom(Texture& t, SDL_Surface* surface, std::stri
     SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, surface);
     t.w = surface->w;
     t.h = surface->h;
-    SDL_FreeSurface(surface);
+    worker.Free(surface);
     if (!texture) {
         SetError(error, "cannot load texture " + Quoted(t.file) + ": " + SDL_GetError());
         return false;
@@ -193,7 +193,7 @@ void Renderer::Impl::CollectFinished() {
             t.failed = true;
             Log::Error(d.error);
         } else if (t.texture) {
-            SDL_FreeSurface(d.surface);
+            worker.Free(d.surface);
         } else if (!MakeTextureFrom(t, d.surface, &error, d.fromCache)) {
             t.failed = true;
             Log::Error(error);
