@@ -10,7 +10,10 @@
 //                art that frame shows is rasterised
 //   2 windowed:  --frames 2 in a window: the level's first frame drawn and presented, against a
 //                bare SDL window of the same size presenting once. Needs a display (scripts/bench
-//                starts Xvfb); skipped without one.
+//                starts Xvfb); skipped without one. The art the first run rasterised is kept in
+//                the save folder (art-cache), as a player's every-day start finds it.
+//   3 windowed, first start: the same with the art cache emptied before each run, as the very
+//                first start after the game is installed (or its art changed) meets it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -70,7 +73,8 @@ constexpr int kFrameWidth = 540, kFrameHeight = 960;
 
 void BM_StartToFirstLevelFrame(benchmark::State& state) {
     const bool drawn = state.range(0) == 1;
-    const bool windowed = state.range(0) == 2;
+    const bool firstStart = state.range(0) == 3;
+    const bool windowed = state.range(0) == 2 || firstStart;
     if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         state.SkipWithError("no display for a window (run under xvfb-run)");
         return;
@@ -94,6 +98,7 @@ void BM_StartToFirstLevelFrame(benchmark::State& state) {
     }
     std::vector<double> games, bares, ratios, gameCpus, bareCpus, cpuRatios;
     for (auto _ : state) {
+        if (firstStart) fs::remove_all(dir / "save" / "art-cache");
         const Timed g = RunTimed(game);
         const Timed b = RunTimed(bare);
         if (g.wall < 0 || b.wall < 0) {
@@ -118,8 +123,8 @@ void BM_StartToFirstLevelFrame(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_StartToFirstLevelFrame)
-    ->ArgName("headless0_drawn1_windowed2")
-    ->DenseRange(0, 2)
+    ->ArgName("headless0_drawn1_windowed2_first3")
+    ->DenseRange(0, 3)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
