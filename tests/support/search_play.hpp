@@ -12,11 +12,17 @@
 // - The greedy player heads straight for the finish: every third of a second it tries a few
 //   short inputs, looks one second ahead, and keeps the one that ends nearest the finish as the
 //   crow flies.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -149,6 +155,135 @@ inline PlanEnd PlayPlan(LevelRun& run, int level, const Plan& plan, std::size_t 
     return end;
 }
 
+// A round held at a moment of its plan, to try what may come next from there: a live run that
+// has played the plan's first frames, copied for each try into a child process (fork) that plays
+// on from that moment and says where its round ended. A try then costs only the frames it adds,
+// not the level's start and every frame before the moment. By the game's determinism it ends
+// where PlayPlan in a fresh run ends (level_players_test plays both ways and compares them).
+class HeldRound {
+public:
+    // Sound is off for every run in this process from here on: it changes nothing in play, and it
+    // plays on threads of its own, which a copy of the process would not have.
+    explicit HeldRound(int level) : level_(level) { setenv("SF_AUDIO", "off", 1); }
+    HeldRound(const HeldRound&) = delete;
+    HeldRound& operator=(const HeldRound&) = delete;
+
+    // Plays the round on to the end of `prefix` (or of the round), from the start again when
+    // `prefix` does not go on from what was played. False (with the reason) when the level cannot start.
+    bool Hold(const Plan& prefix, std::string* error) {
+        const bool goesOn = run_ && prefix.size() >= played_.size() &&
+                            std::equal(played_.begin(), played_.end(), prefix.begin());
+        if (!goesOn) {
+            run_.reset();  // the game's singletons belong to one run at a time
+            run_ = std::make_unique<LevelRun>();
+            sender_ = {};
+            played_.clear();
+            if (!Begin(*run_, level_, error)) {
+                run_.reset();
+                return false;
+            }
+        }
+        PlayOn(*run_, sender_, prefix, played_);
+        return true;
+    }
+
+    // Where `plan` ends, as PlayPlan(run, level, plan, plan.size(), error) in a fresh run ends it.
+    // A plan that goes on from the held moment is played on in a copy, and the round stays held;
+    // one that plays other frames before that moment (a random continuation's taps fall anywhere
+    // in its plan) is played from the level's start, and the next Hold starts the round again.
+    PlanEnd Try(const Plan& plan, std::string* error) {
+        if (!run_ || plan.size() < played_.size() || !std::equal(played_.begin(), played_.end(), plan.begin())) {
+            Drop();
+            LevelRun run;
+            return PlayPlan(run, level_, plan, plan.size(), error);
+        }
+        if (Threads() != 1) {  // a copy has only the thread that made it: a lock another held stays locked
+            *error = "a held round is copied only in a process of one thread (is the sound on?)";
+            return {};
+        }
+        struct Ended {
+            int result;
+            std::size_t frames;
+            float x, y, z;
+        } ended{};
+        int fds[2];
+        if (pipe(fds) != 0) {
+            *error = "no pipe for a try's child process";
+            return {};
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            *error = "no child process for a try";
+            return {};
+        }
+        if (pid == 0) {
+            close(fds[0]);
+            Plan played = played_;
+            PlayOn(*run_, sender_, plan, played);
+            const Vector3 body = run_->Player().transform().position();
+            ended = {run_->won ? 1 : run_->lost ? 2 : 0, played.size(), body.x, body.y, body.z};
+            const bool sent = write(fds[1], &ended, sizeof ended) == static_cast<ssize_t>(sizeof ended);
+            _exit(sent ? 0 : 1);
+        }
+        close(fds[1]);
+        const bool readWhole = read(fds[0], &ended, sizeof ended) == static_cast<ssize_t>(sizeof ended);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!readWhole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            *error = "a try's child process failed";
+            return {};
+        }
+        PlanEnd end;
+        end.result = ended.result == 1 ? "won" : ended.result == 2 ? "lost" : "none";
+        end.frames = ended.frames;
+        end.body = {ended.x, ended.y, ended.z};
+        return end;
+    }
+
+    // Ends the held run, so that another run may start in this process.
+    void Drop() {
+        run_.reset();
+        played_.clear();
+    }
+
+private:
+    // The round's start as PlayPlan starts it: the level, the frames to the start tap, the tap.
+    static bool Begin(LevelRun& run, int level, std::string* error) {
+        if (!run.Start(level, error)) return false;
+        while (run.frame < kTapFrame) run.Step();
+        run.TapDown("tapSurface");
+        run.Step();
+        run.TapUp("tapSurface");
+        run.Step();
+        return true;
+    }
+    // Plays `plan` on from the `played` frames, as PlayPlan's loop does, adding each frame played.
+    static void PlayOn(LevelRun& run, PlanSender& sender, const Plan& plan, Plan& played) {
+        const std::size_t frames = std::min(plan.size(), static_cast<std::size_t>(kRoundFrames - 2));
+        while (played.size() < frames && run.won == 0 && run.lost == 0) {
+            sender.Send(run, plan[played.size()]);
+            run.Step();
+            played.push_back(plan[played.size()]);
+        }
+    }
+
+    // The threads of this process, from /proc/self/status.
+    static int Threads() {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+        return -1;
+    }
+
+    int level_;
+    std::unique_ptr<LevelRun> run_;
+    PlanSender sender_;
+    Plan played_;
+};
+
 // Seconds of game time from the start tap to the end of `frames` plan frames.
 inline double PlanSeconds(std::size_t frames) { return static_cast<double>(frames + 2) * LevelRun::kDt; }
 
@@ -214,6 +349,7 @@ struct SkilledSettings {
 // and searches again from there (a few times at most; then its round is lost there).
 inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* error, const SkilledSettings& s = {}) {
     SearchOutcome out;
+    HeldRound held(level);
     std::mt19937 rng(seed * 2654435761u + 99u);
     PathMeter path;
     {
@@ -228,8 +364,8 @@ inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* err
     double bestScore = 0;
     PlanEnd bestEnd;
     auto attempt = [&]() {
-        LevelRun run;
-        const PlanEnd end = PlayPlan(run, level, trial, trial.size(), error);
+        const PlanEnd end = held.Try(trial, error);
+        if (!error->empty()) return false;
         ++out.tries;
         if (end.result == std::string("won")) {
             out.triesToWin = out.tries;
@@ -250,6 +386,7 @@ inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* err
     };
     while (committed.size() < limit && out.tries < s.maxTries) {
         const std::size_t horizon = std::min(limit, committed.size() + s.ahead);
+        if (!held.Hold(committed, error)) return out;
         bestScore = -std::numeric_limits<double>::max();
         bestEnd = {};
         for (const auto& [input, length] : kShortInputs) {
@@ -282,6 +419,7 @@ inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* err
         best.resize(keep);
         committed = best;
     }
+    held.Drop();
     return PlayedToTheEnd(out, level, committed, error);
 }
 
@@ -289,6 +427,7 @@ inline SearchOutcome SkilledPlay(int level, std::uint32_t seed, std::string* err
 inline SearchOutcome GreedyPlay(int level, std::string* error) {
     constexpr std::size_t kDecide = 20, kAhead = 60;
     SearchOutcome out;
+    HeldRound held(level);
     Vector3 finish;
     {
         LevelRun run;
@@ -301,12 +440,12 @@ inline SearchOutcome GreedyPlay(int level, std::string* error) {
     Plan committed, trial, best;
     PlanEnd bestEnd;
     while (committed.size() < limit) {
+        if (!held.Hold(committed, error)) return out;
         double bestScore = -std::numeric_limits<double>::max();
         for (const auto& [input, length] : kShortInputs) {
             trial = committed;
             for (std::size_t i = 0; i < kAhead && trial.size() < limit; ++i) trial.push_back(i < length ? input : 0);
-            LevelRun run;
-            const PlanEnd end = PlayPlan(run, level, trial, trial.size(), error);
+            const PlanEnd end = held.Try(trial, error);
             if (!error->empty()) return out;
             ++out.tries;
             double score = -std::hypot(end.body.x - finish.x, end.body.y - finish.y);
@@ -330,6 +469,7 @@ inline SearchOutcome GreedyPlay(int level, std::string* error) {
         best.resize(std::min(best.size(), committed.size() + kDecide));
         committed = best;
     }
+    held.Drop();
     return PlayedToTheEnd(out, level, committed, error);
 }
 
