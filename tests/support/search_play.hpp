@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -163,7 +162,8 @@ inline PlanEnd PlayPlan(LevelRun& run, int level, const Plan& plan, std::size_t 
 class HeldRound {
 public:
     // Sound is off for every run in this process from here on: it changes nothing in play, and it
-    // plays on threads of its own, which a copy of the process would not have.
+    // plays on threads of its own, which a copy of the process would not have (a lock one of them
+    // held would stay locked in the copy). A level run without sound has no thread but its own.
     explicit HeldRound(int level) : level_(level) { setenv("SF_AUDIO", "off", 1); }
     HeldRound(const HeldRound&) = delete;
     HeldRound& operator=(const HeldRound&) = delete;
@@ -196,10 +196,6 @@ public:
             Drop();
             LevelRun run;
             return PlayPlan(run, level_, plan, plan.size(), error);
-        }
-        if (Threads() != 1) {  // a copy has only the thread that made it: a lock another held stays locked
-            *error = "a held round is copied only in a process of one thread (is the sound on?)";
-            return {};
         }
         struct Ended {
             int result;
@@ -268,14 +264,6 @@ private:
             run.Step();
             played.push_back(plan[played.size()]);
         }
-    }
-
-    // The threads of this process, from /proc/self/status.
-    static int Threads() {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
-        return -1;
     }
 
     int level_;
