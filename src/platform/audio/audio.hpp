@@ -58,11 +58,14 @@ class AudioDevice {
     // Opens the requested output. Without one (no sound card, SF_AUDIO=off in the environment, a
     // wave file that cannot be written) the game runs silent: the device says so once through
     // sf::Log::Warning("no audio device: ...; the game runs silent") and every call still works.
-    // Never returns null.
+    // When an output with these options is opening ahead (OpenAhead), the device takes it at its
+    // first Update (or first Pause, Resume or question about the mix), waiting for it then if it
+    // is not open yet: clips and sources made before get their buffers and voices at that point,
+    // and what was played meanwhile starts then. Never returns null.
     static std::unique_ptr<AudioDevice> Open(const AudioDeviceOptions& options = {});
     // Starts opening a device with these options on a thread of its own and returns at once, so
-    // start-up goes on while the output opens. The next Open takes it, waiting for it if it is
-    // not open yet; an Open with other options closes it and opens its own. The environment
+    // start-up goes on while the output opens. The next Open with the same options takes it
+    // (see Open); an Open with other options closes it and opens its own. The environment
     // OpenAL Soft reads is set here and put back by that Open, both on the calling thread.
     static void OpenAhead(const AudioDeviceOptions& options);
     ~AudioDevice();
@@ -119,6 +122,8 @@ class AudioClip {
 
     std::shared_ptr<audio_detail::DeviceCore> core_;
     unsigned buffer_ = 0;  // OpenAL buffer; 0 on a silent device or once the device is gone
+    // The decoded samples, kept only while the output is still opening (see AudioDevice::Open).
+    std::vector<std::int16_t> waitingSamples_;
     float length_ = 0;
     int channels_ = 0;
     int sampleRate_ = 0;

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/core/text.hpp"
 #include <system_error>
@@ -128,6 +129,7 @@ struct SourceState {
     AudioMixerGroup* group = nullptr;
     std::uint64_t seenRevision = 0;  // mixer revision groupGain was computed at; 0 = no mixer
     float groupGain = 1;
+    bool playsWhenOpen = false;  // Play was asked for while the output was still opening
 };
 
 namespace {
@@ -196,8 +198,117 @@ struct DeviceCore {
     std::uint64_t serial = 0;
     bool paused = false;
     std::vector<ALuint> pausedVoices;  // the voices Pause stopped where they were
+    // The output opening ahead on its thread, not taken yet (AudioDevice::Open): the one-shots
+    // played meanwhile wait here, in order, and start when it is taken.
+    bool awaitingOutput = false;
+    AudioDeviceOptions awaitedOptions;
+    struct WaitingOneShot {
+        SourceState* source;
+        const AudioClip* clip;
+        float scale;
+    };
+    std::vector<WaitingOneShot> waitingOneShots;
 
     ~DeviceCore() { Close(); }
+
+    // Takes over the output another core opened; that core is left closed and empty.
+    void AdoptOutput(DeviceCore& opened) {
+        device = std::exchange(opened.device, nullptr);
+        context = std::exchange(opened.context, nullptr);
+        name = opened.name;
+        voicesPerClip = opened.voicesPerClip;
+        open = std::exchange(opened.open, false);
+        pool.reserve(opened.pool.capacity());
+        sources.reserve(opened.sources.capacity());
+        clips.reserve(opened.clips.capacity());
+    }
+
+    // Keeps the clip's samples in an OpenAL buffer and makes its one-shot voices. Empty, else
+    // what became of them ("was refused by OpenAL ...").
+    std::string GiveBuffer(AudioClip& clip, const std::vector<std::int16_t>& samples) {
+        gAl.alGetError();
+        ALuint buffer = 0;
+        gAl.alGenBuffers(1, &buffer);
+        if (gAl.alGetError() != AL_NO_ERROR) return "cannot be kept: OpenAL has no buffer left";
+        const ALenum format = clip.channels_ == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+        gAl.alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)),
+                         clip.sampleRate_);
+        if (ALenum err = gAl.alGetError(); err != AL_NO_ERROR) {
+            gAl.alDeleteBuffers(1, &buffer);
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(err));
+            return std::string("was refused by OpenAL (error ") + code + ")";
+        }
+        clip.buffer_ = buffer;
+        AddVoicesFor(clip);
+        return {};
+    }
+
+    // The source's main voice; false (the source stays silent) when OpenAL has none left.
+    bool GiveVoice(SourceState& s) {
+        gAl.alGetError();
+        gAl.alGenSources(1, &s.voice);
+        if (gAl.alGetError() != AL_NO_ERROR) {
+            s.voice = 0;
+            Log::Error("audio: OpenAL has no voice left for another sound source; it stays silent");
+            return false;
+        }
+        MakeFlat(s.voice);
+        return true;
+    }
+
+    // Plays the source's clip on its main voice, from the start.
+    void StartMain(SourceState& s) {
+        if (s.voice == 0 || !s.clip || s.clip->buffer_ == 0) return;
+        RefreshGroupGain(s);
+        gAl.alSourcef(s.voice, AL_GAIN, s.volume * s.groupGain);
+        gAl.alSourcef(s.voice, AL_PITCH, s.pitch);
+        gAl.alSourcei(s.voice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+        gAl.alSourcePlay(s.voice);  // a playing voice restarts from the beginning
+    }
+
+    // Plays the clip once on one of its voices, at the source's volume, group and pitch.
+    void StartOneShot(SourceState& s, const AudioClip& clip, float volumeScale) {
+        if (clip.buffer_ == 0) return;
+        Voice* v = TakeVoice(clip);
+        if (v == nullptr) return;
+        RefreshGroupGain(s);
+        if (v->owner != nullptr) gAl.alSourceStop(v->source);
+        v->owner = &s;
+        v->scale = volumeScale;
+        v->serial = ++serial;
+        gAl.alSourcef(v->source, AL_GAIN, s.volume * s.groupGain * volumeScale);
+        gAl.alSourcef(v->source, AL_PITCH, s.pitch);
+        gAl.alSourcePlay(v->source);  // from the start, the clip's buffer already attached
+    }
+
+    // The output was taken: the clips and sources made before it get their buffers and voices,
+    // and what was played meanwhile starts, in the order it was asked for.
+    void GiveWaiting() {
+        for (AudioClip* clip : clips) {
+            std::vector<std::int16_t> samples = std::move(clip->waitingSamples_);
+            if (!open || samples.empty()) continue;
+            if (std::string why = GiveBuffer(*clip, samples); !why.empty())
+                Log::Error("sound '" + clip->Name() + "' " + why);
+        }
+        for (SourceState* s : sources) {
+            const bool play = std::exchange(s->playsWhenOpen, false);
+            if (!open || !GiveVoice(*s)) continue;
+            if (s->clip) gAl.alSourcei(s->voice, AL_BUFFER, static_cast<ALint>(s->clip->buffer_));
+            gAl.alSourcef(s->voice, AL_PITCH, s->pitch);
+            gAl.alSourcei(s->voice, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+            RefreshGroupGain(*s, true);
+            if (play) StartMain(*s);
+        }
+        std::vector<WaitingOneShot> oneShots = std::move(waitingOneShots);
+        if (!open) return;
+        for (const WaitingOneShot& w : oneShots) StartOneShot(*w.source, *w.clip, w.scale);
+    }
+
+    // One-shots waiting for the output that a source or a clip that goes away no longer wants.
+    void ForgetWaiting(const SourceState* source, const AudioClip* clip) {
+        std::erase_if(waitingOneShots, [&](const WaitingOneShot& w) { return w.source == source || w.clip == clip; });
+    }
 
     // Every sounding voice stops where it is; with OpenAL Soft's pause extension the output
     // itself stops too (a phone gets its audio back while the game is put away).
@@ -286,6 +397,7 @@ struct DeviceCore {
     // A clip is going away: its voices go with it, then its buffer.
     void ForgetClip(AudioClip* clip) {
         clips.erase(std::remove(clips.begin(), clips.end(), clip), clips.end());
+        ForgetWaiting(nullptr, clip);
         if (!open || clip->buffer_ == 0) return;
         for (Voice& v : pool) {
             if (v.clip != clip) continue;
@@ -357,12 +469,15 @@ enum class ProcessDriver : std::uint8_t { Unset, System, Null, Wave };
 struct AheadOpen;
 
 struct ProcessAudio {
-    std::mutex mutex;
+    std::mutex mutex;  // the engine's first call, the driver, the wave writer's link
     ProcessDriver driver = ProcessDriver::Unset;
     fs::path folder;
     fs::path link;
     LibraryLog libraryLog;
-    std::unique_ptr<AheadOpen> ahead;  // a device opening on a thread of its own, until taken
+    // A device opening on a thread of its own, until taken. Guarded by aheadMutex, not mutex,
+    // which that thread holds while it opens.
+    std::mutex aheadMutex;
+    std::unique_ptr<AheadOpen> ahead;
 
     ~ProcessAudio();
 };
@@ -593,6 +708,7 @@ void OpenAhead(const AudioDeviceOptions& options) {
     if (AudioTurnedOff()) return;
     ProcessAudio& process = Process();
     std::lock_guard lock(process.mutex);
+    std::lock_guard aheadLock(process.aheadMutex);
     if (process.ahead) return;
     auto ahead = std::make_unique<AheadOpen>();
     ahead->options = options;
@@ -612,7 +728,7 @@ std::unique_ptr<AheadOpen> TakeAhead() {
     ProcessAudio& process = Process();
     std::unique_ptr<AheadOpen> ahead;
     {
-        std::lock_guard lock(process.mutex);
+        std::lock_guard lock(process.aheadMutex);
         ahead = std::move(process.ahead);
     }
     if (!ahead) return nullptr;
@@ -620,6 +736,13 @@ std::unique_ptr<AheadOpen> TakeAhead() {
     std::lock_guard lock(process.mutex);
     FinishOutput(process, ahead->plan);
     return ahead;
+}
+
+// Whether a device with these options is opening ahead, not taken yet.
+bool OpeningAhead(const AudioDeviceOptions& options) {
+    ProcessAudio& process = Process();
+    std::lock_guard lock(process.aheadMutex);
+    return process.ahead && process.ahead->options == options;
 }
 
 // Opens OpenAL on core. Returns an empty string on success, else why the game runs silent.
@@ -631,6 +754,36 @@ std::string OpenOutput(DeviceCore& core, const AudioDeviceOptions& options) {
     if (reason.empty()) reason = StartOutput(process, core, plan, options);
     FinishOutput(process, plan);
     return reason;
+}
+
+// Says once how the game sounds: through which output, or why it runs silent.
+void ReportOutput(const DeviceCore& core, const std::string& reason) {
+    if (!reason.empty()) {
+        Log::Warning("no audio device: " + reason + "; the game runs silent");
+    } else {
+        Log::Plain("audio: playing through '" + core.name + "'");
+    }
+}
+
+// Takes the output that was opening ahead for core (waiting for it if it is not open yet), then
+// gives the clips and sources made meanwhile their buffers and voices and starts what was played.
+void TakeOutput(DeviceCore& core) {
+    core.awaitingOutput = false;
+    std::string reason;
+    if (auto ahead = TakeAhead()) {
+        reason = std::move(ahead->reason);
+        if (reason.empty()) core.AdoptOutput(*ahead->core);
+    } else {  // another device took it first: this one opens its own
+        reason = OpenOutput(core, core.awaitedOptions);
+    }
+    ReportOutput(core, reason);
+    core.GiveWaiting();
+}
+
+// The device's output, taken first if it was still opening ahead.
+DeviceCore& Ready(const std::shared_ptr<DeviceCore>& core) {
+    if (core->awaitingOutput) TakeOutput(*core);
+    return *core;
 }
 
 }  // namespace
@@ -649,6 +802,13 @@ void AudioDevice::OpenAhead(const AudioDeviceOptions& options) { audio_detail::O
 std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options) {
     std::shared_ptr<audio_detail::DeviceCore> core;
     std::string reason;
+    if (audio_detail::OpeningAhead(options)) {  // taken at the first Update: start-up goes on meanwhile
+        core = std::make_shared<audio_detail::DeviceCore>();
+        core->awaitingOutput = true;
+        core->awaitedOptions = options;
+        core->waitingOneShots.reserve(16);
+        return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(core)));
+    }
     if (auto ahead = audio_detail::TakeAhead()) {
         if (ahead->options == options) {
             core = std::move(ahead->core);
@@ -661,35 +821,30 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options
         core = std::make_shared<audio_detail::DeviceCore>();
         reason = audio_detail::AudioTurnedOff() ? "SF_AUDIO is off" : audio_detail::OpenOutput(*core, options);
     }
-    if (!reason.empty()) {
-        Log::Warning("no audio device: " + reason + "; the game runs silent");
-    } else {
-        Log::Plain("audio: playing through '" + core->name + "'");
-    }
+    audio_detail::ReportOutput(*core, reason);
     return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(core)));
 }
 
-bool AudioDevice::IsSilent() const {
-    return !core_->open;
-}
+bool AudioDevice::IsSilent() const { return !audio_detail::Ready(core_).open; }
 
 const std::string& AudioDevice::DeviceName() const {
     static const std::string kNone;
-    return core_->open ? core_->name : kNone;
+    const audio_detail::DeviceCore& core = audio_detail::Ready(core_);
+    return core.open ? core.name : kNone;
 }
 
-void AudioDevice::Pause() { core_->Pause(); }
-void AudioDevice::Resume() { core_->Resume(); }
+void AudioDevice::Pause() { audio_detail::Ready(core_).Pause(); }
+void AudioDevice::Resume() { audio_detail::Ready(core_).Resume(); }
 bool AudioDevice::Paused() const { return core_->paused; }
 
 void AudioDevice::Update() {
-    audio_detail::DeviceCore& core = *core_;
+    audio_detail::DeviceCore& core = audio_detail::Ready(core_);
     if (!core.open || core.paused) return;
     for (audio_detail::SourceState* s : core.sources) core.RefreshGroupGain(*s);
 }
 
 int AudioDevice::VoicesPlaying() const {
-    const audio_detail::DeviceCore& core = *core_;
+    const audio_detail::DeviceCore& core = audio_detail::Ready(core_);
     if (!core.open) return 0;
     int playing = 0;
     for (const audio_detail::SourceState* s : core.sources) {
@@ -729,25 +884,10 @@ std::shared_ptr<AudioClip> AudioClip::Load(AudioDevice& device, const std::files
 
     audio_detail::DeviceCore& core = *device.core_;
     if (core.open) {
-        gAl.alGetError();
-        ALuint buffer = 0;
-        gAl.alGenBuffers(1, &buffer);
-        if (gAl.alGetError() != AL_NO_ERROR) {
-            return fail("sound file '" + path.string() +
-                        "' cannot be kept: OpenAL has no buffer left");
-        }
-        const ALenum format = sound.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-        gAl.alBufferData(buffer, format, sound.samples.data(),
-                         static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)), sound.sampleRate);
-        if (ALenum err = gAl.alGetError(); err != AL_NO_ERROR) {
-            gAl.alDeleteBuffers(1, &buffer);
-            char code[16];
-            std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(err));
-            return fail("sound file '" + path.string() + "' was refused by OpenAL (error " + code +
-                        ")");
-        }
-        clip->buffer_ = buffer;
-        core.AddVoicesFor(*clip);
+        if (std::string why = core.GiveBuffer(*clip, sound.samples); !why.empty())
+            return fail("sound file '" + path.string() + "' " + why);
+    } else if (core.awaitingOutput) {
+        clip->waitingSamples_ = std::move(sound.samples);  // its buffer is made when the output is taken
     }
     clip->core_ = device.core_;
     core.clips.push_back(clip.get());
@@ -764,21 +904,13 @@ SoundSource::SoundSource(AudioDevice& device)
     : state_(std::make_unique<audio_detail::SourceState>()) {
     audio_detail::DeviceCore& core = *device.core_;
     state_->core = device.core_;
-    if (core.open) {
-        gAl.alGetError();
-        gAl.alGenSources(1, &state_->voice);
-        if (gAl.alGetError() != AL_NO_ERROR) {
-            state_->voice = 0;
-            Log::Error("audio: OpenAL has no voice left for another sound source; it stays silent");
-        } else {
-            audio_detail::MakeFlat(state_->voice);
-        }
-    }
+    if (core.open) core.GiveVoice(*state_);
     core.sources.push_back(state_.get());
 }
 
 SoundSource::~SoundSource() {
     audio_detail::DeviceCore& core = *state_->core;
+    core.ForgetWaiting(state_.get(), nullptr);
     core.ReleaseVoicesOf(state_.get());
     if (core.open && state_->voice != 0) {
         audio_detail::Silence(state_->voice);
@@ -888,12 +1020,8 @@ void SoundSource::Play() {
     if (!s.clip) return;
     audio_detail::DeviceCore& core = *s.core;
     ++core.started;
-    if (!core.open || s.voice == 0 || s.clip->buffer_ == 0) return;
-    core.RefreshGroupGain(s);
-    gAl.alSourcef(s.voice, AL_GAIN, s.volume * s.groupGain);
-    gAl.alSourcef(s.voice, AL_PITCH, s.pitch);
-    gAl.alSourcei(s.voice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-    gAl.alSourcePlay(s.voice);  // a playing voice restarts from the beginning
+    if (core.awaitingOutput) s.playsWhenOpen = true;
+    if (core.open) core.StartMain(s);
 }
 
 void SoundSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
@@ -908,28 +1036,26 @@ void SoundSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
         return;
     }
     ++core.started;
-    if (!core.open || clip.buffer_ == 0) return;
     if (!(volumeScale >= 0.0f)) volumeScale = 0.0f;  // also catches NaN
-    audio_detail::Voice* v = core.TakeVoice(clip);
-    if (v == nullptr) return;
-    core.RefreshGroupGain(s);
-    if (v->owner != nullptr) gAl.alSourceStop(v->source);
-    v->owner = &s;
-    v->scale = volumeScale;
-    v->serial = ++core.serial;
-    gAl.alSourcef(v->source, AL_GAIN, s.volume * s.groupGain * volumeScale);
-    gAl.alSourcef(v->source, AL_PITCH, s.pitch);
-    gAl.alSourcePlay(v->source);  // from the start, the clip's buffer already attached
+    if (core.awaitingOutput) core.waitingOneShots.push_back({&s, &clip, volumeScale});
+    if (core.open) core.StartOneShot(s, clip, volumeScale);
 }
 
 void SoundSource::Stop() {
     audio_detail::SourceState& s = *state_;
+    s.playsWhenOpen = false;
+    s.core->ForgetWaiting(&s, nullptr);
     if (s.core->open && s.voice != 0) gAl.alSourceStop(s.voice);
     s.core->ReleaseVoicesOf(&s);
 }
 
 bool SoundSource::IsPlaying() const {
     const audio_detail::SourceState& s = *state_;
+    if (s.core->awaitingOutput) {  // what was played waits for the output, so it still sounds
+        if (s.playsWhenOpen) return true;
+        return std::any_of(s.core->waitingOneShots.begin(), s.core->waitingOneShots.end(),
+                           [&](const audio_detail::DeviceCore::WaitingOneShot& w) { return w.source == &s; });
+    }
     if (!s.core->open) return false;
     if (s.voice != 0 && audio_detail::IsPlaying(s.voice)) return true;
     for (const audio_detail::Voice& v : s.core->pool) {

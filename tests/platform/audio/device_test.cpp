@@ -176,6 +176,52 @@ TEST(DeviceOutput, ADeviceOpenedAheadIsTheOneOpenGivesAndTheEnvironmentIsPutBack
     }
 }
 
+// What is made and played before the output opening ahead is taken (the game's first scenes load
+// meanwhile) waits for it: at the device's first Update the clips get their buffers, the sources
+// their voices, and what was played starts; what was stopped, or whose source went, does not.
+TEST(DeviceOutput, WhatIsPlayedBeforeTheOutputOpeningAheadIsTakenStartsWhenItIsTaken) {
+    test::TempDir dir;
+    test::WriteTone(dir / "long.wav", {2.0, 1, 44100});
+    test::WriteTone(dir / "other.wav", {2.0, 1, 44100, 660});
+    const AudioDeviceOptions options = AudioDeviceOptions::WaveFile(dir / "mix.wav");
+    AudioDevice::OpenAhead(options);
+    auto device = AudioDevice::Open(options);
+    auto clip = AudioClip::Load(*device, dir / "long.wav", nullptr);
+    auto other = AudioClip::Load(*device, dir / "other.wav", nullptr);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NEAR(clip->LengthSeconds(), 2.0f, 0.01f);
+    SoundSource looping(*device);
+    looping.SetClip(clip);
+    looping.SetLoop(true);
+    looping.Play();
+    SoundSource shots(*device);
+    shots.PlayOneShot(*clip);
+    shots.PlayOneShot(*other);
+    SoundSource stopped(*device);
+    stopped.SetClip(clip);
+    stopped.Play();
+    stopped.PlayOneShot(*other);
+    stopped.Stop();
+    {
+        SoundSource gone(*device);
+        gone.PlayOneShot(*clip);
+    }
+    EXPECT_TRUE(looping.IsPlaying());
+    EXPECT_TRUE(shots.IsPlaying());
+    EXPECT_FALSE(stopped.IsPlaying());
+    EXPECT_EQ(device->SoundsStarted(), 6u);
+
+    device->Update();
+    EXPECT_FALSE(device->IsSilent());
+    EXPECT_EQ(device->VoicesPlaying(), 3) << "the loop and the two one-shots";
+    EXPECT_TRUE(looping.IsPlaying());
+    EXPECT_TRUE(shots.IsPlaying());
+    EXPECT_FALSE(stopped.IsPlaying());
+    stopped.Play();  // the sources made before work as any other
+    EXPECT_EQ(device->VoicesPlaying(), 4);
+}
+
 TEST(DeviceOutput, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
     test::ScopedEnvVar off("SF_AUDIO", "off");
     test::TempDir dir;
