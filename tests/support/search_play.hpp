@@ -167,6 +167,7 @@ public:
     explicit HeldRound(int level) : level_(level) { setenv("SF_AUDIO", "off", 1); }
     HeldRound(const HeldRound&) = delete;
     HeldRound& operator=(const HeldRound&) = delete;
+    ~HeldRound() { Drop(); }
 
     // Plays the round on to the end of `prefix` (or of the round), from the start again when
     // `prefix` does not go on from what was played. False (with the reason) when the level cannot start.
@@ -182,56 +183,34 @@ public:
                 run_.reset();
                 return false;
             }
+            if (starter_ < 0) HoldTheStart();
         }
         PlayOn(*run_, sender_, prefix, played_);
         return true;
     }
 
     // Where `plan` ends, as PlayPlan(run, level, plan, plan.size(), error) in a fresh run ends it.
-    // A plan that goes on from the held moment is played on in a copy, and the round stays held;
-    // one that plays other frames before that moment (a random continuation's taps fall anywhere
-    // in its plan) is played from the level's start, and the next Hold starts the round again.
+    // A plan that goes on from the held moment is played on in a copy of the held round; one that
+    // plays other frames before that moment (a random continuation's taps fall anywhere in its
+    // plan) is played in a copy of the round held at the start tap, by a process kept for that.
+    // Either way the round stays held where it was.
     PlanEnd Try(const Plan& plan, std::string* error) {
-        if (!run_ || plan.size() < played_.size() || !std::equal(played_.begin(), played_.end(), plan.begin())) {
+        Ended ended{};
+        const bool goesOn = run_ && plan.size() >= played_.size() &&
+                            std::equal(played_.begin(), played_.end(), plan.begin());
+        if (goesOn) {
+            if (!PlayInCopy(*run_, sender_, played_, plan, &ended)) *error = "a try's child process failed";
+        } else if (starter_ >= 0) {
+            const std::uint64_t n = plan.size();
+            if (!WriteAll(toStarter_, &n, sizeof n) || !WriteAll(toStarter_, plan.data(), plan.size()) ||
+                !ReadAll(fromStarter_, &ended, sizeof ended) || ended.result < 0)
+                *error = "a try from the start tap failed in its child process";
+        } else {
             Drop();
             LevelRun run;
             return PlayPlan(run, level_, plan, plan.size(), error);
         }
-        struct Ended {
-            int result;
-            std::size_t frames;
-            float x, y, z;
-        } ended{};
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *error = "no pipe for a try's child process";
-            return {};
-        }
-        const pid_t pid = fork();
-        if (pid < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            *error = "no child process for a try";
-            return {};
-        }
-        if (pid == 0) {
-            close(fds[0]);
-            Plan played = played_;
-            PlayOn(*run_, sender_, plan, played);
-            const Vector3 body = run_->Player().transform().position();
-            ended = {run_->won ? 1 : run_->lost ? 2 : 0, played.size(), body.x, body.y, body.z};
-            const bool sent = write(fds[1], &ended, sizeof ended) == static_cast<ssize_t>(sizeof ended);
-            _exit(sent ? 0 : 1);
-        }
-        close(fds[1]);
-        const bool readWhole = read(fds[0], &ended, sizeof ended) == static_cast<ssize_t>(sizeof ended);
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!readWhole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            *error = "a try's child process failed";
-            return {};
-        }
+        if (!error->empty()) return {};
         PlanEnd end;
         end.result = ended.result == 1 ? "won" : ended.result == 2 ? "lost" : "none";
         end.frames = ended.frames;
@@ -239,13 +218,27 @@ public:
         return end;
     }
 
-    // Ends the held run, so that another run may start in this process.
+    // Ends the held run and the process that holds the start, so that another run may start in
+    // this process.
     void Drop() {
         run_.reset();
         played_.clear();
+        if (starter_ >= 0) {
+            close(toStarter_);  // the starter ends when it reads the end of its requests
+            close(fromStarter_);
+            waitpid(starter_, nullptr, 0);
+            starter_ = -1;
+        }
     }
 
 private:
+    // Where a copy's round ended: 1 won, 2 lost, 0 still going, -1 the copy failed.
+    struct Ended {
+        int result;
+        std::size_t frames;
+        float x, y, z;
+    };
+
     // The round's start as PlayPlan starts it: the level, the frames to the start tap, the tap.
     static bool Begin(LevelRun& run, int level, std::string* error) {
         if (!run.Start(level, error)) return false;
@@ -265,11 +258,89 @@ private:
             played.push_back(plan[played.size()]);
         }
     }
+    static bool WriteAll(int fd, const void* data, std::size_t size) {
+        for (std::size_t at = 0; at < size;) {
+            const ssize_t n = write(fd, static_cast<const char*>(data) + at, size - at);
+            if (n <= 0) return false;
+            at += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    static bool ReadAll(int fd, void* data, std::size_t size) {
+        for (std::size_t at = 0; at < size;) {
+            const ssize_t n = read(fd, static_cast<char*>(data) + at, size - at);
+            if (n <= 0) return false;
+            at += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // Plays `plan` on from `played` in a copy of this process (fork), where `run` has played
+    // them; false when the copy failed.
+    static bool PlayInCopy(LevelRun& run, PlanSender& sender, const Plan& played, const Plan& plan, Ended* ended) {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
+        if (pid == 0) {
+            close(fds[0]);
+            Plan more = played;
+            PlayOn(run, sender, plan, more);
+            const Vector3 body = run.Player().transform().position();
+            const Ended e{run.won ? 1 : run.lost ? 2 : 0, more.size(), body.x, body.y, body.z};
+            _exit(WriteAll(fds[1], &e, sizeof e) ? 0 : 1);
+        }
+        close(fds[1]);
+        const bool whole = ReadAll(fds[0], ended, sizeof *ended);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // Keeps a copy of the round as it stands just after the start tap, in a process of its own
+    // (the starter), which plays each plan it is sent in a copy of itself and answers where it
+    // ended. Called when the held round has just begun.
+    void HoldTheStart() {
+        int requests[2], answers[2];
+        if (pipe(requests) != 0) return;
+        if (pipe(answers) != 0) {
+            close(requests[0]);
+            close(requests[1]);
+            return;
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            for (int fd : {requests[0], requests[1], answers[0], answers[1]}) close(fd);
+            return;
+        }
+        if (pid == 0) {
+            close(requests[1]);
+            close(answers[0]);
+            for (std::uint64_t n = 0; ReadAll(requests[0], &n, sizeof n);) {
+                Plan plan(n);
+                if (!ReadAll(requests[0], plan.data(), plan.size())) _exit(1);
+                Ended e{-1, 0, 0, 0, 0};
+                if (!PlayInCopy(*run_, sender_, played_, plan, &e)) e.result = -1;
+                if (!WriteAll(answers[1], &e, sizeof e)) _exit(1);
+            }
+            _exit(0);
+        }
+        close(requests[0]);
+        close(answers[1]);
+        starter_ = pid;
+        toStarter_ = requests[1];
+        fromStarter_ = answers[0];
+    }
 
     int level_;
     std::unique_ptr<LevelRun> run_;
     PlanSender sender_;
     Plan played_;
+    pid_t starter_ = -1;  // the process that holds the round at the start tap
+    int toStarter_ = -1, fromStarter_ = -1;
 };
 
 // Seconds of game time from the start tap to the end of `frames` plan frames.
