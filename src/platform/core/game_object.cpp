@@ -65,6 +65,11 @@ void Transform::WorkOutWorldPose() const {
         }
         worldPosition_ = parent_->TransformPoint(localPosition_);
     }
+    if (!turnKnown_) {
+        const Quaternion& q = worldRotation_;
+        const Vector3& s = worldScale_;
+        worldPlain_ = q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1 && s.x == 1 && s.y == 1 && s.z == 1;
+    }
     worldKnown_ = turnKnown_ = true;
 }
 
@@ -83,13 +88,19 @@ Vector3 Transform::lossyScale() const {
     return worldScale_;
 }
 
+// Where the world turn is none and the scale 1, turning and scaling a point would give it back
+// as it is (the same number, though a zero may come back with the other sign), so that work is
+// left out.
 Vector3 Transform::TransformPoint(Vector3 local) const {
     KnowWorldPose();
+    if (worldPlain_) return worldPosition_ + local;
     const Vector3 s = worldScale_;
     return worldPosition_ + worldRotation_ * Vector3{local.x * s.x, local.y * s.y, local.z * s.z};
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    KnowWorldPose();
+    if (worldPlain_) return world - worldPosition_;
     Vector3 d = rotation().Inverse() * (world - position());
     Vector3 s = lossyScale();
     // A collapsed axis (scale 0) maps everything to its origin.

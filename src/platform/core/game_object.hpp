@@ -128,6 +128,9 @@ private:
     mutable Vector3 worldPosition_{};
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_{1, 1, 1};
+    // The world turn is no turn and the world scale 1 on every axis (known with the turn), so a
+    // point goes to and from world space by the world position alone.
+    mutable bool worldPlain_ = true;
 };
 
 class GameObject final : public Object {

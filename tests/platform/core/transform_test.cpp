@@ -128,6 +128,65 @@ TEST_F(TransformTest, AWorldPoseReadBeforeAChangeAboveItIsWorkedOutAgainExactly)
     }
 }
 
+// Under a parent with no turn and a scale of 1 a child is placed by the parent's position alone;
+// a parent that turns or scales (here, or above it) places it by the whole pose again, and one
+// turned or scaled back places it by the position alone again.
+TEST_F(TransformTest, AChildIsPlacedByEveryChangeOfItsParentsTurnAndScale) {
+    struct Case {
+        const char* what;
+        float degrees;  // the parent's turn about z at the end
+        Vector3 scale;  // the parent's scale at the end
+        bool turnFirst;  // turned (90) and scaled (2) on the way, before the final pose
+        bool fromAbove;  // the turn and scale are the grandparent's, the parent only moves
+    };
+    const Case cases[] = {
+        {"no turn, no scale", 0, {1, 1, 1}, false, false},
+        {"turned and scaled, then back", 0, {1, 1, 1}, true, false},
+        {"turned", 90, {1, 1, 1}, false, false},
+        {"scaled", 0, {2, 0.5f, 1}, false, false},
+        {"first plain, then turned and scaled", -30, {3, 3, 1}, false, false},
+        {"turned and scaled above, then back", 0, {1, 1, 1}, true, true},
+        {"turned above", 45, {1, 1, 1}, false, true},
+        {"scaled above", 0, {0.5f, 4, 1}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform& top = rt.world().CreateObject("top")->transform();
+        Transform& parent = rt.world().CreateObject("parent")->transform();
+        Transform& child = rt.world().CreateObject("child")->transform();
+        parent.SetParent(&top, false);
+        child.SetParent(&parent, false);
+        parent.SetLocalPosition({3, -1, 0});
+        child.SetLocalPosition({1.5f, 2, 0.5f});
+        ExpectNear(child.position(), {4.5f, 1, 0.5f});  // read while all is plain
+        Transform& turned = c.fromAbove ? top : parent;
+        if (c.turnFirst) {
+            turned.SetLocalRotation(Quaternion::AngleAxis(90, {0, 0, 1}));
+            turned.SetLocalScale({2, 2, 2});
+            (void)child.position();
+        }
+        turned.SetLocalRotation(Quaternion::AngleAxis(c.degrees, {0, 0, 1}));
+        turned.SetLocalScale(c.scale);
+
+        // Worked out by hand: the parent's pose applied to the child's local position.
+        const Quaternion q = Quaternion::AngleAxis(c.degrees, {0, 0, 1});
+        const Vector3 scaled{1.5f * c.scale.x, 2 * c.scale.y, 0.5f * c.scale.z};
+        const Vector3 origin = c.fromAbove ? q * Vector3{3 * c.scale.x, -1 * c.scale.y, 0} : Vector3{3, -1, 0};
+        const Vector3 expected = origin + q * scaled;
+        ExpectNear(child.position(), expected);
+        ExpectNear(parent.TransformPoint({1.5f, 2, 0.5f}), expected);
+        ExpectNear(parent.InverseTransformPoint(expected), {1.5f, 2, 0.5f});
+        child.SetPosition(origin + q * Vector3{-1 * c.scale.x, 0.25f * c.scale.y, 0});
+        ExpectNear(child.localPosition(), {-1, 0.25f, 0});
+        if (c.degrees == 0 && c.scale.x == 1 && c.scale.y == 1) {
+            // Plain: exactly the position moved by the parent's.
+            const Vector3 p = child.position();
+            EXPECT_TRUE(p.x == origin.x - 1 && p.y == origin.y + 0.25f && p.z == 0);
+        }
+        rt.world().Destroy(&top.gameObject());
+    }
+}
+
 TEST_F(TransformTest, AnObjectCannotBecomeAChildOfItsDescendant) {
     GameObject* a = rt.world().CreateObject("a");
     GameObject* b = rt.world().CreateObject("b");
