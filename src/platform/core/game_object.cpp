@@ -185,6 +185,7 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
     transform_ = t.get();
     t->gameObject_ = this;
     components_.push_back(std::move(t));
+    ++componentsAdded_;
 }
 
 GameObject::~GameObject() = default;
@@ -224,6 +225,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    ++componentsAdded_;
     if (live_) world_->OnComponentAttached(raw);
 }
 

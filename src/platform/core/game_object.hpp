@@ -188,6 +188,9 @@ public:
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // How many components were ever added to this object: a component found by type stays the
+    // first of its type while it lives, and none is found where none was until this changes.
+    std::uint64_t componentsAdded() const { return componentsAdded_; }
 
     // Attaches a component made elsewhere (the content loader).
     void Attach(std::unique_ptr<Component> c);
@@ -211,6 +214,7 @@ private:
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint64_t componentsAdded_ = 0;
     std::shared_ptr<const void> sourceDoc_;  // the content this object was made from (for copies)
     std::uint64_t seq_ = 0;
 };

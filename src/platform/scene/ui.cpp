@@ -153,7 +153,7 @@ void RectTransform::SetUp() {
 
 ScreenRect RectTransform::Rect() const {
     // A canvas covers the screen (a nested one too: a modal panel's backdrop).
-    if (const auto* c = gameObject().GetComponent<Canvas>()) return c->Rect();
+    if (const auto* c = canvas_.Of(gameObject())) return c->Rect();
     Vector3 p = transform().position();
     Vector3 s = transform().lossyScale();
     const float w = sizePixels_.x * std::fabs(s.x), h = sizePixels_.y * std::fabs(s.y);
@@ -172,7 +172,7 @@ UiGraphic::~UiGraphic() {
 }
 
 ScreenRect UiGraphic::Rect() const {
-    if (const auto* rt = gameObject().GetComponent<RectTransform>()) return rt->Rect();
+    if (const auto* rt = rectTransform_.Of(gameObject())) return rt->Rect();
     Vector3 p = transform().position();
     Vector3 s = transform().lossyScale();
     Vector3 size = NaturalSize(ScaleOf(gameObject()));

@@ -59,6 +59,26 @@ struct ScreenRect {
 class DrawingSystem;
 
 // Listed with the drawing system, which draws its elements every frame.
+// The first live component of type T on an object, looked for again only when the one found has
+// gone or, where none was found, when the object gained a component since.
+template <class T>
+class ComponentMemo {
+public:
+    T* Of(const GameObject& o) const {
+        if (T* t = found_.Get()) return t;
+        if (!found_.Raw() && looked_ && seen_ == o.componentsAdded()) return nullptr;
+        found_ = o.GetComponent<T>();
+        seen_ = o.componentsAdded();
+        looked_ = true;
+        return found_.Get();
+    }
+
+private:
+    mutable Ref<T> found_;
+    mutable std::uint64_t seen_ = 0;
+    mutable bool looked_ = false;
+};
+
 class Canvas : public Component {
   public:
     Canvas();
@@ -103,6 +123,7 @@ class RectTransform : public Component {
 
   private:
     Vector3 sizePixels_{};
+    ComponentMemo<Canvas> canvas_;
 };
 
 // Base of the drawn UI elements. Listed with the drawing system, which preloads their art.
@@ -136,6 +157,7 @@ class UiGraphic : public Component {
   private:
     friend class DrawingSystem;
     DrawingSystem* listedBy_ = nullptr;
+    ComponentMemo<RectTransform> rectTransform_;
 };
 
 enum class ImageFill : std::uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };

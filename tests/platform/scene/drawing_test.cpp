@@ -244,6 +244,37 @@ TEST(UiDrawing, ALabelTooLongForItsBoxIsWrappedOrShrunkToStayInsideIt) {
     }
 }
 
+// An element's rectangle is its RectTransform's when it has one, whenever that was added, and
+// its own size again once the RectTransform is gone, however often it was read in between.
+TEST(UiDrawing, AnImagesRectangleFollowsTheRectTransformsItGainsAndLoses) {
+    DrawFixture f;  // canvas scale 0.25
+    GameObject* o = f.rt.world().CreateObject("element");
+    o->transform().SetParent(&f.canvasObject->transform(), false);
+    o->transform().SetPosition({100, 100, 0});
+    auto* image = o->AddComponent<Image>();
+    image->sprite = (std::filesystem::path(SF_TEST_DATA_DIR) / "content/art/red.svg").string();
+    f.Frames(1);
+    const ScreenRect own{87.5f, 93.75f, 25, 12.5f};  // the sprite's 100 x 50 at 0.25
+    EXPECT_EQ(image->Rect(), own);
+    EXPECT_EQ(image->Rect(), own);  // read again: nothing changed
+
+    auto layOut = [&](Vector3 size) {
+        auto* rect = o->AddComponent<RectTransform>();
+        rect->sizeDelta = size;
+        rect->Layout();
+        return rect;
+    };
+    RectTransform* first = layOut({400, 200, 0});
+    EXPECT_EQ(image->Rect(), first->Rect());
+    EXPECT_EQ(image->Rect().w, 100);
+    f.rt.world().Destroy(first);
+    f.Frames(1);
+    EXPECT_EQ(image->Rect().w, own.w);  // its own size, where its transform now is
+    RectTransform* second = layOut({80, 40, 0});
+    EXPECT_EQ(image->Rect(), second->Rect());
+    EXPECT_EQ(image->Rect().w, 20);
+}
+
 TEST(UiDrawing, AnImageWithoutARectangleTakesItsSpritesSizeAtTheCanvasScale) {
     DrawFixture f;  // canvas scale 0.25: the 100 x 50 sprite is 25 x 12.5 pixels
     GameObject* coin = f.rt.world().CreateObject("coin");
