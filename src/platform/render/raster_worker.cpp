@@ -58,6 +58,23 @@ RasterWorker::~RasterWorker() {
     for (SDL_Surface* s : toFree_) SDL_FreeSurface(s);
 }
 
+void RasterWorker::Keep(const ArtKey& key, std::string entry) {
+    if (!cache_ || entry.empty()) return;
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!threads_.empty() && !stop_) {
+            toWrite_.emplace_back(key, std::move(entry));
+            ++writing_;
+            queued = true;
+        }
+    }
+    if (queued)
+        work_.notify_one();
+    else
+        cache_->Write(key, entry);
+}
+
 void RasterWorker::Free(SDL_Surface* surface) {
     if (!surface) return;
     {
@@ -135,8 +152,18 @@ void RasterWorker::Run() {
     std::vector<SDL_Surface*> freeing;  // swapped with toFree_: both keep their room
     freeing.reserve(64);
     for (;;) {
-        work_.wait(lock, [this] { return stop_ || !queue_.empty() || !toFree_.empty(); });
+        work_.wait(lock, [this] { return stop_ || !queue_.empty() || !toFree_.empty() || !toWrite_.empty(); });
         if (stop_) return;
+        if (!toWrite_.empty()) {
+            std::pair<ArtKey, std::string> entry = std::move(toWrite_.back());
+            toWrite_.pop_back();
+            lock.unlock();
+            cache_->Write(entry.first, entry.second);
+            lock.lock();
+            --writing_;
+            finished_.notify_all();
+            continue;
+        }
         if (!toFree_.empty()) {
             freeing.swap(toFree_);
             lock.unlock();

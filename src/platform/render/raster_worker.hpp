@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/render/art_cache.hpp"
@@ -66,6 +67,9 @@ public:
     // Frees a surface on a worker thread when the workers have started (giving big pictures'
     // memory back takes a while), else at once.
     void Free(SDL_Surface* surface);
+    // Writes an art cache entry (of a picture the caller rasterised itself) on a worker thread
+    // when the workers have started, else at once.
+    void Keep(const ArtKey& key, std::string entry);
     // Forgets every queued job, waits for the one being made (and its cache entry written) and
     // frees every result.
     void Cancel();
@@ -89,6 +93,7 @@ private:
     std::vector<std::uint32_t> running_;  // ids being made now
     int writing_ = 0;                     // cache entries being written now
     std::vector<SDL_Surface*> toFree_;
+    std::vector<std::pair<ArtKey, std::string>> toWrite_;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

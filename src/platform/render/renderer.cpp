@@ -160,7 +160,7 @@ bool Renderer::Impl::MakeTexture(Texture& t, std::string* error) {
         return false;
     }
     const bool ok = MakeTextureFrom(t, made.surface, error, made.fromCache);
-    if (!made.entry.empty()) artCache.Write(made.key, made.entry);
+    worker.Keep(made.key, std::move(made.entry));  // written by a worker, off this thread
     return ok;
 }
 
