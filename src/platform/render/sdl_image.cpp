@@ -1,16 +1,13 @@
 #include "platform/render/sdl_image.hpp"
 
 #include <SDL_image.h>
-#include <dlfcn.h>
 
 #include <string>
 
+#include "platform/core/shared_library.hpp"
+
 namespace sf::sdl_image {
 namespace {
-
-// The names SDL_image's library goes by: a desktop's versioned one, then an unversioned one (a
-// phone's, which the app has loaded already, or a developer's own build).
-constexpr const char* kLibraryNames[] = {"libSDL2_image-2.0.so.0", "libSDL2_image.so"};
 
 struct Library {
     decltype(&IMG_Load_RW) load = nullptr;
@@ -21,30 +18,18 @@ struct Library {
     std::string problem;  // why it cannot be used; empty when it can
 };
 
-template <class F>
-void Resolve(void* handle, const char* name, F& out, std::string& problem) {
-    out = reinterpret_cast<F>(dlsym(handle, name));
-    if (!out && problem.empty()) problem = std::string("the SDL_image found has no ") + name;
-}
-
 Library LoadLibrary() {
+    SharedLibrary shared("SDL_image", {"libSDL2_image-2.0.so.0", "libSDL2_image.so"});
     Library lib;
-    void* handle = nullptr;
-    for (const char* name : kLibraryNames) {
-        handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (handle) break;
-        if (lib.problem.empty()) lib.problem = std::string("SDL_image cannot be loaded (") + dlerror() + ")";
-    }
-    if (!handle) return lib;
-    lib.problem.clear();
-    Resolve(handle, "IMG_Load_RW", lib.load, lib.problem);
-    Resolve(handle, "IMG_LoadSVG_RW", lib.loadSvg, lib.problem);
-    Resolve(handle, "IMG_LoadSizedSVG_RW", lib.loadSizedSvg, lib.problem);
-    Resolve(handle, "IMG_SavePNG", lib.savePng, lib.problem);
-    Resolve(handle, "IMG_Init", lib.init, lib.problem);
+    shared.Resolve("IMG_Load_RW", lib.load);
+    shared.Resolve("IMG_LoadSVG_RW", lib.loadSvg);
+    shared.Resolve("IMG_LoadSizedSVG_RW", lib.loadSizedSvg);
+    shared.Resolve("IMG_SavePNG", lib.savePng);
+    shared.Resolve("IMG_Init", lib.init);
+    lib.problem = shared.problem();
     // SDL_image starts its PNG reader on first use: here, once, not on two threads at once.
     if (lib.problem.empty()) lib.init(IMG_INIT_PNG);
-    return lib;  // the library stays loaded: a process loads it once
+    return lib;
 }
 
 // Loaded once for the process, by whichever thread asks first.
