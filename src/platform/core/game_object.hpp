@@ -239,4 +239,24 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
 
+// The first live component of type T on an object, looked for again only when the one found has
+// gone or, where none was found, when the object gained a component since.
+template <class T>
+class ComponentMemo {
+public:
+    T* Of(const GameObject& o) const {
+        if (T* t = found_.Get()) return t;
+        if (!found_.Raw() && looked_ && seen_ == o.componentsAdded()) return nullptr;
+        found_ = o.GetComponent<T>();
+        seen_ = o.componentsAdded();
+        looked_ = true;
+        return found_.Get();
+    }
+
+private:
+    mutable Ref<T> found_;
+    mutable std::uint64_t seen_ = 0;
+    mutable bool looked_ = false;
+};
+
 }  // namespace sf

@@ -90,12 +90,16 @@ void VirtualCamera::Track(float dt) {
         placed_ = true;
         return;
     }
-    float k = 1.f - std::exp(-dt / damping);
-    position_ = Lerp(position_, want, k);
+    if (dt != closeDt_ || damping != closeDamping_) {
+        closeDt_ = dt;
+        closeDamping_ = damping;
+        closeShare_ = 1.f - std::exp(-dt / damping);
+    }
+    position_ = Lerp(position_, want, closeShare_);
 }
 
 void CameraRig::Start() {
-    if (Camera* cam = gameObject().GetComponent<Camera>()) fromSize_ = cam->orthographicSize;
+    if (Camera* cam = camera_.Of(gameObject())) fromSize_ = cam->orthographicSize;
 }
 
 void CameraRig::Follow(const std::vector<VirtualCamera*>& cams, float dt) {
@@ -103,7 +107,7 @@ void CameraRig::Follow(const std::vector<VirtualCamera*>& cams, float dt) {
     for (VirtualCamera* v : cams)
         if (!best || v->Priority() > best->Priority()) best = v;
     if (!best) return;
-    Camera* cam = gameObject().GetComponent<Camera>();
+    Camera* cam = camera_.Of(gameObject());
     if (best != live_.Get()) {
         from_ = live_;
         fromPos_ = transform().position();

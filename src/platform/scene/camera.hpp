@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
@@ -49,6 +50,9 @@ class VirtualCamera : public Component {
     friend class DrawingSystem;
     Vector3 position_{};
     bool placed_ = false;
+    // The share of the gap closed in a frame, kept for the frame time and damping it was
+    // worked out for (a steady frame rate asks for the same one every frame).
+    float closeDt_ = -1, closeDamping_ = -1, closeShare_ = 0;
     DrawingSystem* listedBy_ = nullptr;
 };
 
@@ -68,6 +72,7 @@ class CameraRig : public Component {
 
   private:
     friend class DrawingSystem;
+    ComponentMemo<Camera> camera_;  // the Camera on the rig's object
     Ref<VirtualCamera> live_, from_;
     float blend_ = 1;
     Vector3 fromPos_{};

@@ -477,6 +477,44 @@ TEST(CameraRigFollow, CamerasMadeOrDestroyedDuringPlayJoinAndLeaveTheRig) {
     EXPECT_EQ(f.rig->Live(), f.camA);
 }
 
+TEST(CameraRigFollow, ADampedCameraClosesTheShareOfTheGapItsDampingGivesForEachFramesTime) {
+    RigFixture f;
+    f.camA->damping = 0.5f;
+    f.Frames(1, 0.1f);  // placed on its target at once
+    f.targetA->SetPosition({10, 0, 0});
+    struct Frame {
+        float dt, damping;
+    };
+    float x = 0;
+    // The same frame time twice, then a longer one, another damping, and back.
+    for (Frame fr : {Frame{0.1f, 0.5f}, Frame{0.1f, 0.5f}, Frame{0.2f, 0.5f}, Frame{0.2f, 2.f}, Frame{0.1f, 0.5f}}) {
+        f.camA->damping = fr.damping;
+        f.Frames(1, fr.dt);
+        x += (10 - x) * (1 - std::exp(-fr.dt / fr.damping));
+        EXPECT_NEAR(f.camA->State().x, x, 1e-4f) << fr.dt << " s at a damping of " << fr.damping;
+    }
+}
+
+TEST(CameraRigFollow, TheRigSizesTheCameraOnItsObjectEvenOneAddedOrReplacedLater) {
+    RigFixture f;
+    f.rig->blendSeconds = 0;
+    f.camA->orthographicSize = 4;
+    GameObject* bare = f.rt.world().CreateObject("bare");
+    auto* rig = bare->AddComponent<CameraRig>();
+    rig->blendSeconds = 0;
+    f.Frames(1);
+    EXPECT_EQ(bare->transform().position(), (Vector3{0, 0, -10}));  // it follows without one
+    Camera* first = bare->AddComponent<Camera>();
+    f.Frames(1);
+    EXPECT_EQ(first->orthographicSize, 4.f);
+    Destroy(first);
+    f.Frames(1);
+    Camera* second = bare->AddComponent<Camera>();
+    f.camA->orthographicSize = 6;
+    f.Frames(1);
+    EXPECT_EQ(second->orthographicSize, 6.f);
+}
+
 // Art is rasterised when it is first drawn, once per file and scale, and kept across scenes.
 TEST(ArtLoading, NothingIsRasterisedUntilDrawnAndThenOnlyWhatIsShown) {
     DrawFixture f;
