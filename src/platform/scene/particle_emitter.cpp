@@ -7,7 +7,6 @@
 #include "platform/core/log.hpp"
 #include "platform/content/reflect.hpp"
 #include "platform/runtime/runtime.hpp"
-#include "platform/core/time.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace sf {
@@ -21,7 +20,58 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 std::uint32_t gNextSeed = 0x9E3779B9u;
+
+std::unique_ptr<RuntimeSystem> MakeParticles(Runtime&) {
+    return std::make_unique<ParticleSystem>();
+}
+[[maybe_unused]] const bool kRegistered = RegisterRuntimeSystem(270, &MakeParticles);
 }  // namespace
+
+// ---- the particle system ----
+
+ParticleSystem::ParticleSystem() {
+    moving_.reserve(32);
+}
+
+ParticleSystem::~ParticleSystem() {
+    // Emitters that outlive the system must not leave it later.
+    for (ParticleEmitter* e : moving_) e->listedBy_ = nullptr;
+}
+
+ParticleSystem* ParticleSystem::Current() {
+    Runtime* rt = Runtime::Current();
+    return rt ? rt->FindSystem<ParticleSystem>() : nullptr;
+}
+
+void ParticleSystem::Join(ParticleEmitter* e) {
+    e->listedBy_ = this;
+    e->listIndex_ = moving_.size();
+    moving_.push_back(e);
+}
+
+void ParticleSystem::Leave(ParticleEmitter* e) {
+    // The last emitter takes the place of the one that leaves: the order does not matter, as
+    // each emitter moves only its own particles.
+    ParticleEmitter* last = moving_.back();
+    moving_[e->listIndex_] = last;
+    last->listIndex_ = e->listIndex_;
+    moving_.pop_back();
+    e->listedBy_ = nullptr;
+}
+
+void ParticleSystem::LateFrame(float dt) {
+    if (dt <= 0) return;
+    for (std::size_t i = 0; i < moving_.size();) {
+        ParticleEmitter* e = moving_[i];
+        if (e->Advance(dt)) {
+            ++i;
+        } else {
+            Leave(e);  // the last one moves into slot i
+        }
+    }
+}
+
+// ---- the emitter ----
 
 float ParticleEmitter::Next01() {
     // xorshift32: the emitter's own stream, so effects never shift the game's random numbers.
@@ -39,8 +89,30 @@ void ParticleEmitter::SetUp() {
     rng_ = gNextSeed | 1u;
 }
 
+ParticleEmitter::~ParticleEmitter() {
+    if (listedBy_) listedBy_->Leave(this);
+}
+
 void ParticleEmitter::Enabled() {
     if (playOnEnable) Play();
+    // Switched on again with particles from before: they move on from where they stopped.
+    if (alive_ > 0) JoinMotion();
+}
+
+void ParticleEmitter::Start() {
+    // A burst on the first activation comes before the start; its particles move from now on.
+    if (alive_ > 0) JoinMotion();
+}
+
+void ParticleEmitter::Disabled() {
+    // Particles of a switched-off object stand still until it is switched on again.
+    if (listedBy_) listedBy_->Leave(this);
+}
+
+void ParticleEmitter::JoinMotion() {
+    // Moved only once started and while the object is on, as a component's own late hook was.
+    if (listedBy_ || !IsStarted() || !gameObject().activeInHierarchy()) return;
+    if (ParticleSystem* s = ParticleSystem::Current()) s->Join(this);
 }
 
 void ParticleEmitter::Play() {
@@ -75,11 +147,10 @@ void ParticleEmitter::Emit(int count) {
                      : colors[std::min(colors.size() - 1,
                                        static_cast<std::size_t>(Next01() * colors.size()))];
     }
+    if (count > 0) JoinMotion();
 }
 
-void ParticleEmitter::LateUpdate() {
-    const float dt = Time::DeltaTime();
-    if (dt <= 0 || alive_ == 0) return;
+bool ParticleEmitter::Advance(float dt) {
     for (std::size_t i = 0; i < alive_;) {
         ParticleState& p = particles_[i];
         p.age += dt;
@@ -91,6 +162,7 @@ void ParticleEmitter::LateUpdate() {
         p.position += p.velocity * dt;
         ++i;
     }
+    return alive_ > 0;
 }
 
 void ParticleEmitter::LoadResources(Renderer& r) {

@@ -7,6 +7,11 @@
 // time. With `colors` set, each particle takes one of them, tinted by the colour over life.
 // An emitter bursts when its object is switched on (playOnEnable) or when Play is called.
 // Particles live in a buffer sized at set-up: bursting allocates nothing.
+//
+// Only emitters with particles to move are visited in the late phase: an emitter joins the
+// particle system's list when it bursts (or starts with particles from a burst before its start)
+// and leaves it when its last particle has died or its object is switched off, so an idle
+// emitter costs no frame anything.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +20,8 @@
 #include "platform/scene/drawing.hpp"
 
 namespace sf {
+
+class ParticleSystem;
 
 class ParticleEmitter : public Drawable {
   public:
@@ -39,10 +46,14 @@ class ParticleEmitter : public Drawable {
     void Play();
     void Emit(int count);
     int AliveCount() const { return static_cast<int>(alive_); }
+    // On the particle system's list: its particles are moved in the late phase of each frame.
+    bool Moving() const { return listedBy_ != nullptr; }
 
+    ~ParticleEmitter() override;
     void SetUp() override;
     void Enabled() override;
-    void LateUpdate() override;
+    void Start() override;
+    void Disabled() override;
     void Draw(DrawContext& ctx) override;
     void LoadResources(Renderer& r) override;
     Bounds WorldBounds() const override;
@@ -55,11 +66,32 @@ class ParticleEmitter : public Drawable {
     const ParticleState& ParticleAt(int i) const { return particles_[static_cast<std::size_t>(i)]; }
 
   private:
+    friend class ParticleSystem;
     float Next01();
+    // Ages and moves the live particles by dt; false once none is left.
+    bool Advance(float dt);
+    void JoinMotion();
     std::vector<ParticleState> particles_;
     std::size_t alive_ = 0;
     std::uint32_t rng_ = 0;
     TextureId texture_ = kNoTexture;
+    ParticleSystem* listedBy_ = nullptr;
+    std::size_t listIndex_ = 0;
+};
+
+// Moves the particles of the emitters that have some, once a frame after the LateUpdate hooks.
+class ParticleSystem final : public RuntimeSystem {
+  public:
+    ParticleSystem();
+    ~ParticleSystem() override;
+    void LateFrame(float dt) override;
+    static ParticleSystem* Current();
+
+  private:
+    friend class ParticleEmitter;
+    void Join(ParticleEmitter* e);
+    void Leave(ParticleEmitter* e);
+    std::vector<ParticleEmitter*> moving_;
 };
 
 }  // namespace sf
