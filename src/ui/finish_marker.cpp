@@ -30,8 +30,16 @@ void FinishMarker::LateUpdate() {
     const bool inView = p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h;
     const bool inPlay = !gameEvents || (_started && !gameEvents->RoundIsOver());
     _pointing = !inView && inPlay;
-    marker->SetEnabled(_pointing);
+    if (marker->enabled != _pointing) marker->SetEnabled(_pointing);
     if (!_pointing) return;
+    // Placed where it is for this point and screen already: the camera and the finish did not
+    // move against each other.
+    if (_placed && p == _placedFor && w == _placedW && h == _placedH && margin == _placedMargin) return;
+    _placed = true;
+    _placedFor = p;
+    _placedW = w;
+    _placedH = h;
+    _placedMargin = margin;
     // From the middle of the screen toward the finish, stopped at the inset edge.
     const float cx = w / 2, cy = h / 2, dx = p.x - cx, dy = p.y - cy;
     const float halfW = std::max(1.f, cx - margin), halfH = std::max(1.f, cy - margin);

@@ -4,8 +4,10 @@
 // only while a round is in play (from its start until it is won or lost), so it never stands
 // over the home panel or a result panel. It finds the finish (the EndGame
 // inside the level root that the level manager shows) at start; each frame it projects it with
-// the main camera, so nothing is searched for during play.
+// the main camera, so nothing is searched for during play, and it moves or turns the pin only
+// where the finish's place on screen changed.
 #include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
 namespace sf {
@@ -33,6 +35,11 @@ private:
     Ref<Camera> _camera;
     bool _pointing = false;
     bool _started = false;  // the round has started
+    // What the pin was last placed for: the finish's point on screen, the screen's size and
+    // the margin (the pin has not been placed while _placed is false).
+    bool _placed = false;
+    Vector3 _placedFor{};
+    float _placedW = 0, _placedH = 0, _placedMargin = 0;
 };
 
 }  // namespace sf
