@@ -184,6 +184,7 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
+    t->contactHooks_ = ContactHooksOf<Transform>();  // none: contacts are not its business
     components_.push_back(std::move(t));
     ++componentsAdded_;
 }
