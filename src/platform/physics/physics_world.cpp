@@ -167,8 +167,11 @@ struct BodyRec {
     b2Body* body = nullptr;
     float mass = 1;
     bool gravity = true;
+    bool awakeBefore = false;  // awake when the engine's last step began
     void* user = nullptr;
 };
+
+BodyRec* BodyOf(b2Body* b) { return reinterpret_cast<BodyRec*>(b->GetUserData().pointer); }
 
 ShapeRec* ShapeOf(b2Fixture* f) { return reinterpret_cast<ShapeRec*>(f->GetUserData().pointer); }
 
@@ -525,10 +528,16 @@ struct PhysicsWorld::Impl {
 
     std::unordered_map<BodyId, BodyRec> bodies;
     std::unordered_map<ShapeId, ShapeRec> shapes;
-    // The bodies that are not static, made again from `bodies` after a body is made, removed
-    // or changes type: the only ones a moved static body can wake.
+    // The bodies that are not static, in the order they were made, listed again from `bodies`
+    // after a body is made, removed or changes type: the only ones a step can move and a moved
+    // static body can wake.
     std::vector<b2Body*> moving;
     bool movingStale = false;
+    // Set when shapes may pair up anew without the engine knowing (a layer, the matrix or a
+    // body's type changed): the pair search the engine runs for a teleport or a new shape
+    // is then run before the next step too.
+    bool pairsStale = false;
+    std::vector<BodyPose> moved;  // the last Step's MovedBodies
     // The broad-phase boxes of those bodies' shapes, each with its body, and a box around them
     // all: made again when a step, a teleport or a change of shapes may have moved them.
     struct MovingBox {
@@ -573,6 +582,7 @@ struct PhysicsWorld::Impl {
         bodies.reserve(256);
         shapes.reserve(512);
         moving.reserve(256);
+        moved.reserve(256);
         movingBoxes.reserve(512);
         for (auto* v : {&touching, &current, &next, &begun, &staged, &pending}) v->reserve(256);
         events.reserve(256);
@@ -651,13 +661,7 @@ struct PhysicsWorld::Impl {
         // woken: what a query of the broad phase would find, looking only at the boxes of the few
         // bodies that can wake (listed once between steps, however many static shapes move)
         // instead of walking the tree of every shape.
-        if (movingStale) {
-            moving.clear();
-            for (auto& [id, rec] : bodies)
-                if (rec.body->GetType() != b2_staticBody) moving.push_back(rec.body);
-            movingStale = false;
-            boxesStale = true;
-        }
+        ListMoving();
         if (boxesStale) ListMovingBoxes();
         if (movingBoxes.empty()) return;
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
@@ -666,6 +670,17 @@ struct PhysicsWorld::Impl {
             for (const MovingBox& m : movingBoxes)
                 if (b2TestOverlap(m.box, box)) m.body->SetAwake(true);
         }
+    }
+
+    void ListMoving() {
+        if (!movingStale) return;
+        moving.clear();
+        for (auto& [id, rec] : bodies)
+            if (rec.body->GetType() != b2_staticBody) moving.push_back(rec.body);
+        std::sort(moving.begin(), moving.end(),
+                  [](b2Body* a, b2Body* b) { return BodyOf(a)->id < BodyOf(b)->id; });
+        movingStale = false;
+        boxesStale = true;
     }
 
     void ListMovingBoxes() {
@@ -728,14 +743,28 @@ void PhysicsWorld::Impl::Step(float dt) {
     staged.clear();
     begun.clear();
 
-    // Pairs for bodies that were teleported, re-layered, enabled or changed type since the
-    // last step are found now, so this step already sees them.
-    const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+    // Pairs for shapes that were re-layered, or bodies that changed type, since the last step
+    // are found now, so this step already sees them. The engine's step itself finds those of
+    // teleported bodies, new shapes and enabled bodies first thing.
+    if (pairsStale) {
+        const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+        pairsStale = false;
+    }
+    // Only a body awake at the start or the end of the step can have moved in it: one woken
+    // during the step stays awake at least until the engine's time to sleep has passed.
+    ListMoving();
+    for (b2Body* b : moving) BodyOf(b)->awakeBefore = b->IsAwake();
     recorder.recording = true;
     const auto engineStart = std::chrono::steady_clock::now();
     world.Step(dt, kVelocityIterations, kPositionIterations);
     engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - engineStart).count();
     recorder.recording = false;
+    moved.clear();
+    for (b2Body* b : moving) {
+        const BodyRec* rec = BodyOf(b);
+        if (rec->awakeBefore || b->IsAwake())
+            moved.push_back({rec->id, rec->user, FromB2(b->GetPosition()), b->GetAngle() * kRadToDeg});
+    }
 
     current.clear();
     for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
@@ -829,6 +858,7 @@ void PhysicsWorld::SetCollisionMatrix(const CollisionMatrix& matrix) {
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
         if (b->GetType() != b2_staticBody) b->SetAwake(true);
     }
+    m.pairsStale = true;
 }
 
 const CollisionMatrix& PhysicsWorld::Matrix() const { return impl_->matrix; }
@@ -973,6 +1003,7 @@ void PhysicsWorld::SetShapeLayer(ShapeId id, int layer) {
     if (rec->layer == layer) return;
     rec->layer = layer;
     for (int i = 0; i < rec->fixtureCount; ++i) rec->fixtures[i]->Refilter();
+    m.pairsStale = true;
     m.Touch(rec->body->body);
 }
 
@@ -1124,6 +1155,7 @@ void PhysicsWorld::SetBodyType(BodyId id, BodyType type) {
     // before the next step, so they carry on as Stay.
     b->SetType(ToB2(type));
     m.movingStale = true;
+    m.pairsStale = true;
     m.boxesStale = true;
     if (type == BodyType::Kinematic) {
         b->SetLinearVelocity(b2Vec2_zero);
@@ -1189,12 +1221,14 @@ void PhysicsWorld::Step(float dt) {
     if (!Finite(dt) || dt < 0) {
         Fail("Step", "time step " + Num(dt) + " must be 0 or more");
         impl_->events.clear();
+        impl_->moved.clear();
         return;
     }
     impl_->Step(dt);
 }
 
 std::span<const ContactEvent> PhysicsWorld::Events() const { return impl_->events; }
+std::span<const BodyPose> PhysicsWorld::MovedBodies() const { return impl_->moved; }
 double PhysicsWorld::EngineStepSeconds() const { return impl_->engineSeconds; }
 
 int PhysicsWorld::Impl::RunQuery(const char* call, ShapeQuery& q, const b2AABB& box,

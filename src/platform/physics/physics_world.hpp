@@ -116,6 +116,14 @@ struct ContactEvent {
     ContactPoint points[2];
 };
 
+// A body's place after a step.
+struct BodyPose {
+    BodyId body = kNoId;
+    void* user = nullptr;
+    Vector3 position;
+    float angleDegrees = 0;
+};
+
 // The world. Neither copyable nor movable (hold it by unique_ptr to pass it around); all calls
 // from one thread.
 //
@@ -211,6 +219,10 @@ public:
     // every later step while it still touches, and Exit/End in the step it stops. The span is
     // valid until the next Step or until the world is destroyed.
     std::span<const ContactEvent> Events() const;
+    // The bodies the last Step may have moved, in the order they were made, with their place
+    // after it: those awake when it began or when it ended (a body that sleeps through a step
+    // stays where it was). Valid as Events() is.
+    std::span<const BodyPose> MovedBodies() const;
     // Wall time spent inside the engine's own step (Box2D's b2World::Step), summed over every
     // Step of this world: the floor the game's physics frame is measured against.
     double EngineStepSeconds() const;

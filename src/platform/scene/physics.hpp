@@ -142,6 +142,15 @@ private:
     bool poseDirty_ = false;  // static colliders: on the scene's list to look at before the next step
     bool held_ = false;
     PlanarTurn turn_;
+    // The contact hooks the components of an object that hears this collider's contacts
+    // declare, all together, gathered again when the object has gained a component: an event
+    // of a kind none of them declares is passed over at once.
+    struct HeardBy {
+        const GameObject* object = nullptr;
+        std::uint64_t added = 0;
+        ContactHooks hooks = 0;
+    };
+    HeardBy heardByOwn_, heardByBody_;
 };
 
 // Boxes: `size` is the full width and height.

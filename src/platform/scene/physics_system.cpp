@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/core/game_object.hpp"
 #include "platform/content/reflect.hpp"
@@ -264,6 +265,7 @@ void PhysicsScene::Attach(Collider& c) {
     def.restitution = c.bounciness;
     def.user = &c;
     c.layer_ = def.layer;
+    c.heardByBody_ = {};  // the body may be another one now
 
     const Vector3 scaledCentre{c.center.x * scale.x, c.center.y * scale.y, 0};
     BodyId body;
@@ -313,7 +315,7 @@ void PhysicsScene::Detach(Collider& c) {
 }
 
 void PhysicsScene::PoseMayHaveChanged(Rigidbody& rb) {
-    if (rb.poseDirty_ || rb.scene_ != this) return;
+    if (rb.poseDirty_ || rb.scene_ != this || &rb == writingBack_) return;
     rb.poseDirty_ = true;
     movedBodies_.push_back(&rb);
 }
@@ -357,18 +359,24 @@ void PhysicsScene::SyncBeforeStep() {
     }
 }
 
+// Only the bodies the step may have moved are looked at, in the order they were added.
 void PhysicsScene::SyncAfterStep() {
-    for (Rigidbody* rb : bodies_) {
-        const Vector3 p = world_->Position(rb->body_);
-        const float a = world_->AngleDegrees(rb->body_);
+    for (const BodyPose& moved : world_->MovedBodies()) {
+        auto* rb = static_cast<Rigidbody*>(moved.user);
+        const Vector3 p = moved.position;
+        const float a = moved.angleDegrees;
         if (p.x == rb->syncedPosition_.x && p.y == rb->syncedPosition_.y && a == rb->syncedAngle_) continue;
         Transform& t = rb->transform();
+        // The body's own transform following it is no move by code: it is not looked at again
+        // before the next step for this (a body below it is).
+        writingBack_ = rb;
         const Vector3 old = t.position();
         if (a != rb->syncedAngle_) {
             t.SetPositionAndRotation({p.x, p.y, old.z}, Quaternion::AngleAxis(a, {0, 0, 1}));
         } else {
             t.SetPosition({p.x, p.y, old.z});
         }
+        writingBack_ = nullptr;
         // Remember the pose as the transform reads it back, so rounding is not taken for a move
         // made by code at the next step.
         rb->syncedPosition_ = Planar(t.position());
@@ -385,13 +393,16 @@ void PhysicsScene::Step(float dt) {
 
 namespace {
 
+// Calls fn for each live, set-up component of the object that declares the hook, while the
+// object stays alive and active.
 template <class Fn>
-void ForEachComponent(GameObject& obj, Fn&& fn) {
+void ForEachComponentWith(GameObject& obj, ContactHooks hook, Fn&& fn) {
     if (!obj.IsAlive() || !obj.activeInHierarchy()) return;
     // By index: a hook may add components to the object.
     for (std::size_t i = 0; i < obj.components().size(); ++i) {
         Component* comp = obj.components()[i].get();
-        if (comp->IsAlive() && comp->IsSetUp()) fn(*comp);
+        if (!(comp->ContactHooksDeclared() & hook) || !comp->IsAlive() || !comp->IsSetUp()) continue;
+        fn(*comp);
         if (!obj.IsAlive() || !obj.activeInHierarchy()) return;
     }
 }
@@ -403,28 +414,36 @@ void PhysicsScene::Deliver(const ContactEvent& e, Collider& self, Collider& othe
     if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
     const bool flat = family_ == PhysicsFamily::Flat;
 
-    Collision local;
+    std::optional<Collision> local;  // made only for a collision
     Collision* col = nullptr;
     const bool isCollision = e.kind == ContactEventKind::CollisionBegin || e.kind == ContactEventKind::CollisionStay ||
                              e.kind == ContactEventKind::CollisionEnd;
     if (isCollision) {
         PhysicsSystem* sys = PhysicsSystem::Current();
-        col = sys && sys->reuseCollisionCallbacks ? &collision_ : &local;
+        col = sys && sys->reuseCollisionCallbacks ? &collision_ : &local.emplace();
     }
 
     // Only components whose type declares this event's hook hear it; an object with none of
-    // them is passed over before anything is filled in for it.
+    // them is passed over before anything is filled in for it. What an object's components
+    // declare is gathered once, and again only when it gains a component (one that went since
+    // may leave its bits behind: then nobody is called, as the components are looked at one by
+    // one).
     const ContactHooks hook = static_cast<ContactHooks>(1u << ((flat ? 6 : 0) + static_cast<int>(e.kind)));
-    auto listens = [hook](const GameObject& target) {
-        for (const auto& comp : target.components())
-            if ((comp->ContactHooksDeclared() & hook) && comp->IsAlive()) return true;
-        return false;
+    auto listens = [hook](const GameObject& target, Collider::HeardBy& heard) {
+        if (heard.object != &target || heard.added != target.componentsAdded()) {
+            heard.object = &target;
+            heard.added = target.componentsAdded();
+            heard.hooks = 0;
+            for (const auto& comp : target.components()) heard.hooks |= comp->ContactHooksDeclared();
+        }
+        return (heard.hooks & hook) != 0;
     };
 
-    for (GameObject* target : targets) {
+    for (int i = 0; i < 2; ++i) {
+        GameObject* target = targets[i];
         if (!target) continue;
         if (!IsAlive(&other) || !IsAlive(&self)) return;
-        if (!listens(*target)) continue;
+        if (!listens(*target, i == 0 ? self.heardByOwn_ : self.heardByBody_)) continue;
         if (col) {
             // Refilled for every receiver: a hook may have changed a reused object.
             col->collider = &other;
@@ -441,8 +460,8 @@ void PhysicsScene::Deliver(const ContactEvent& e, Collider& self, Collider& othe
             const Rigidbody* theirs = col->rigidbody;
             col->relativeVelocity = (mine ? mine->Velocity() : Vector3{}) - (theirs ? theirs->Velocity() : Vector3{});
         }
-        ForEachComponent(*target, [&](Component& comp) {
-            if (!IsAlive(&other) || !(comp.ContactHooksDeclared() & hook)) return;
+        ForEachComponentWith(*target, hook, [&](Component& comp) {
+            if (!IsAlive(&other)) return;
             switch (e.kind) {
                 case ContactEventKind::TriggerEnter: flat ? comp.TriggerEntered2D(other) : comp.TriggerEntered(other); break;
                 case ContactEventKind::TriggerStay: flat ? comp.TriggerStays2D(other) : comp.TriggerStays(other); break;

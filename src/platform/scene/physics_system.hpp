@@ -57,6 +57,7 @@ private:
     std::vector<Collider*> orphans_;  // held by a removed body, not yet attached again
     std::vector<Rigidbody*> movedBodies_;  // whose transforms may have moved since the last step
     std::vector<Collider*> movedColliders_;  // static ones, likewise
+    Rigidbody* writingBack_ = nullptr;  // the body whose transform SyncAfterStep is setting
     std::uint64_t seenLayerChanges_ = 0;  // GameObject::LayerChanges() at the last look at layers
     Collision collision_;  // reused when callbacks may share one object
     std::array<ShapeId, 256> overlap_{};

@@ -1,5 +1,6 @@
 // Bodies: exact mass and impulses, kinematic and gravity-free bodies holding still, teleports,
 // the shapes resting where they should, and refusing bad input.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -235,6 +236,78 @@ TEST_F(PhysicsTest, AStaticTriggerTeleportedOntoASleepingBodyIsSensedAtTheNextSt
     world.SetTransform(coinBody, {6, 6}, 0);
     EXPECT_EQ(kindsFor(Step(), coin), std::vector<K>{K::TriggerExit});
     EXPECT_TRUE(kindsFor(Step(), coin).empty());
+}
+
+// The bodies a step lists as moved: every body whose pose the step changed is there, in the
+// order the bodies were made, with the pose the world now gives; a body that slept through the
+// step is left out. Played over bodies that fall asleep, are hit while asleep, are teleported
+// while asleep, move kinematically, and are made, turned dynamic or destroyed mid-play.
+TEST_F(PhysicsTest, AStepListsEveryBodyItMovedInTheOrderTheyWereMade) {
+    Ground();
+    struct Watched {
+        BodyId id;
+        Vector3 position;
+        float angle;
+    };
+    std::vector<Watched> bodies;
+    auto add = [&](BodyType type, Vector3 at, bool gravity = true) {
+        BodyId id = Body(type, at, gravity);
+        Box(id, 1, 1);
+        bodies.push_back({id, world.Position(id), world.AngleDegrees(id)});
+        return id;
+    };
+    const BodyId sleeper = add(BodyType::Dynamic, {0, 1.01f});
+    const BodyId teleported = add(BodyType::Dynamic, {-5, 1.01f});
+    const BodyId platform = add(BodyType::Kinematic, {-8, 3}, false);
+    world.SetVelocity(platform, {0.5f, 0});
+    BodyId turned = kNoId;
+
+    int leftOut = 0, asleepAndListed = 0, sleeperListedAfterTheDrop = 0;
+    for (int step = 0; step < 400; ++step) {
+        if (step == 150 || step == 160) {
+            ASSERT_FALSE(world.IsAwake(step == 150 ? sleeper : teleported)) << step;  // asleep until then
+        }
+        if (step == 150) add(BodyType::Dynamic, {0.4f, 4});  // lands on the sleeper
+        if (step == 160) world.SetTransform(teleported, {-3, 1.01f}, 30);
+        if (step == 170) {
+            turned = add(BodyType::Static, {5, 3});
+            world.SetBodyType(turned, BodyType::Dynamic);
+        }
+        if (step == 300) {
+            world.DestroyBody(platform);
+            bodies.erase(bodies.begin() + 2);
+        }
+        world.Step(kDt);
+        const auto moved = world.MovedBodies();
+        for (std::size_t i = 1; i < moved.size(); ++i) ASSERT_LT(moved[i - 1].body, moved[i].body) << step;
+        for (Watched& b : bodies) {
+            const Vector3 p = world.Position(b.id);
+            const float a = world.AngleDegrees(b.id);
+            const auto it = std::find_if(moved.begin(), moved.end(), [&](const BodyPose& m) { return m.body == b.id; });
+            if (it == moved.end()) {
+                ++leftOut;
+                EXPECT_TRUE(p.x == b.position.x && p.y == b.position.y && a == b.angle)
+                    << "body " << b.id << " moved in step " << step << " but is not listed";
+            } else {
+                EXPECT_EQ(it->position.x, p.x) << step;
+                EXPECT_EQ(it->position.y, p.y) << step;
+                EXPECT_EQ(it->angleDegrees, a) << step;
+                EXPECT_EQ(it->user, world.BodyUser(b.id));
+                if (!world.IsAwake(b.id)) ++asleepAndListed;  // fell asleep in this step
+            }
+            b.position = p;
+            b.angle = a;
+        }
+        for (const BodyPose& m : moved) {
+            EXPECT_NE(world.Type(m.body), BodyType::Static);
+            if (m.body == sleeper && step > 150) ++sleeperListedAfterTheDrop;
+        }
+    }
+    // The play above did what it is for: bodies slept, were left out, woke and fell asleep again.
+    EXPECT_GT(leftOut, 0);
+    EXPECT_GT(asleepAndListed, 0);
+    EXPECT_GT(sleeperListedAfterTheDrop, 0);  // woken by the box landing on it
+    EXPECT_LT(world.Position(turned).y, 3);
 }
 
 // A teleported static shape wakes the bodies it lands on, also those that became able to move

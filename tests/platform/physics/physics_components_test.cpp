@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/reflect.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/runtime/runtime.hpp"
@@ -39,6 +40,13 @@ public:
     void CollisionBegins2D(const Collision& c) override { Note("begin2d", *c.gameObject); }
     void CollisionStays2D(const Collision& c) override { Note("stays2d", *c.gameObject); }
     void CollisionEnds2D(const Collision& c) override { Note("end2d", *c.gameObject); }
+};
+
+// Hears only the entering of a trigger, as its type declares.
+class HearsOnlyEntering : public Component {
+public:
+    int entered = 0;
+    void TriggerEntered(Collider&) override { ++entered; }
 };
 
 class PhysicsComponentsTest : public ::testing::Test {
@@ -289,6 +297,50 @@ TEST_F(PhysicsComponentsTest, AChildColliderTellsItsObjectAndItsBodysObject) {
     EXPECT_LT(foot->transform().position().y, 1.5f);
 }
 
+// A listener added to an object in the middle of a contact hears that contact from the next
+// step on, whether it sits with the collider or with the body above it, and whether or not the
+// object already had a component that heard another kind of contact.
+TEST_F(PhysicsComponentsTest, AListenerAddedMidPlayHearsTheContactFromTheNextStep) {
+    struct Case {
+        const char* name;
+        bool colliderOnChild;  // the listener goes on the body's object, the collider below it
+        bool enteringHeardBefore;
+    };
+    for (const Case& c : {Case{"own object", false, false}, Case{"own object, another hook", false, true},
+                          Case{"body's object", true, false}, Case{"body's object, another hook", true, true}}) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        GameObject* zone = Make("zone", {0, 0});
+        zone->AddComponent<BoxCollider>()->SetIsTrigger(true);
+        GameObject* body = rt.world().CreateObject("body");
+        auto* rb = body->AddComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        GameObject* shapeHolder = body;
+        if (c.colliderOnChild) {
+            shapeHolder = rt.world().CreateObject("shape");
+            shapeHolder->transform().SetParent(&body->transform(), false);
+        }
+        shapeHolder->AddComponent<SphereCollider>();
+        HearsOnlyEntering* early = c.enteringHeardBefore ? body->AddComponent<HearsOnlyEntering>() : nullptr;
+        Steps(3);
+        if (early) {
+            EXPECT_EQ(early->entered, 1);
+        }
+        EXPECT_EQ(Count("zone:enter:" + shapeHolder->name()), 1);
+
+        body->AddComponent<ContactLog>()->out = &log;
+        Steps(2);
+        EXPECT_EQ(Count("body:stay:zone"), 2);
+        body->transform().SetPosition({5, 0});
+        Steps(1);
+        EXPECT_EQ(Count("body:left:zone"), 1);
+        EXPECT_EQ(Count("body:enter:zone"), 0);  // it came after the entering
+        Destroy(zone);
+        Destroy(body);
+        Steps(1);
+    }
+}
+
 TEST_F(PhysicsComponentsTest, TheTwoFamiliesNeverMeetAndEachHasItsOwnHooks) {
     Ground<BoxCollider>("ground3d");
     Ground<BoxCollider2D>("ground2d");
@@ -377,4 +429,7 @@ TEST_F(PhysicsComponentsTest, ABodyShrunkToNothingIsDestroyedWithoutComplaint) {
 }
 
 }  // namespace
+
+SF_REGISTER(HearsOnlyEntering) {}
+
 }  // namespace sf::test
