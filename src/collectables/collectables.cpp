@@ -21,15 +21,23 @@ constexpr double kLegSecondsMin = 0.001;  // the shortest wander leg content may
 }  // namespace
 
 bool CoinReach::HoldsThePlayer() const {
-    for (const Ref<Collider>& c : _inside)
-        if (c && c->gameObject().layer() == playerLayer) return true;
-    return false;
+    if (_taken == 0) return false;
+    int live = 0;
+    bool player = false;
+    for (const Ref<Collider>& c : _inside) {
+        if (!c) continue;
+        ++live;
+        if (c->gameObject().layer() == playerLayer) player = true;
+    }
+    _taken = live;
+    return player;
 }
 
 void CoinReach::TriggerEntered(Collider& other) {
     for (Ref<Collider>& c : _inside) {
         if (c) continue;  // taken (a gone collider leaves its place free)
         c = &other;
+        ++_taken;
         return;
     }
     if (!_warnedFull) {
@@ -41,7 +49,10 @@ void CoinReach::TriggerEntered(Collider& other) {
 
 void CoinReach::TriggerLeft(Collider& other) {
     for (Ref<Collider>& c : _inside)
-        if (c == &other) c.Reset();
+        if (c == &other) {
+            c.Reset();
+            --_taken;
+        }
 }
 
 void Collectable::Start() {

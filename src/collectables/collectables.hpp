@@ -36,6 +36,9 @@ public:
 
 private:
     std::array<Ref<Collider>, kRoom> _inside{};
+    // At least as many as the places above that hold a live collider (a collider that is gone
+    // frees its place without a word): none means the reach is empty without a look.
+    mutable int _taken = 0;
     bool _warnedFull = false;
 };
 
