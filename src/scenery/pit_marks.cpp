@@ -63,18 +63,27 @@ bool Extent(const Collider& c, float& left, float& right, float& bottom, float& 
 
 }  // namespace
 
-bool PitMarks::Solid(float x, float y) const {
+// The ground whose extent spans column x: the only ground a point of that column can be in, so
+// a column's points are tried against a few colliders instead of every one of the level.
+void PitMarks::Column(float x, std::vector<Ground>& out) const {
+    out.clear();
     for (const Ground& g : _ground)
-        if (x >= g.left && x <= g.right && y >= g.bottom && y <= g.top && Contains(*g.collider, x, y)) return true;
+        if (x >= g.left && x <= g.right) out.push_back(g);
+}
+
+bool PitMarks::Solid(const std::vector<Ground>& column, float x, float y) {
+    for (const Ground& g : column)
+        if (y >= g.bottom && y <= g.top && Contains(*g.collider, x, y)) return true;
     return false;
 }
 
 // The top of the ground above `from` in column x: up from `from`, past any gap under the
 // ground, to the first open point above ground.
-float PitMarks::LipTop(float x, float from, float to) const {
+float PitMarks::LipTop(float x, float from, float to, std::vector<Ground>& column) const {
+    Column(x, column);
     float y = from;
-    while (y < to && !Solid(x, y)) y += step;  // the gap under a floating floor
-    while (y < to && Solid(x, y)) y += step;
+    while (y < to && !Solid(column, x, y)) y += step;  // the gap under a floating floor
+    while (y < to && Solid(column, x, y)) y += step;
     return y - step / 2;
 }
 
@@ -97,6 +106,7 @@ void PitMarks::MarkPitsIn(Transform& level) {
         // A kill zone is a hazard that is not seen: spikes draw themselves.
         if (o.layer() == hazard && c->IsTrigger() && !o.GetComponent<Drawable>()) zones.push_back(c);
     }
+    std::vector<Ground> column, lip;
     for (const Collider* zone : zones) {
         float left = 0, right = 0, bottom = 0, top = 0;
         if (!Extent(*zone, left, right, bottom, top)) continue;
@@ -107,11 +117,12 @@ void PitMarks::MarkPitsIn(Transform& level) {
         for (int i = 0; i <= columns + 1; ++i) {
             const float x = left + step * (static_cast<float>(i) + 0.5f);
             bool clear = i <= columns;
+            Column(x, column);
             // Only the ground above the kill zone in this column can close it.
             float highest = probe;
-            for (const Ground& g : _ground)
-                if (x >= g.left && x <= g.right && g.top >= probe) highest = std::max(highest, g.top);
-            for (float y = probe; clear && y <= std::min(highest, top + height); y += step) clear = !Solid(x, y);
+            for (const Ground& g : column)
+                if (g.top >= probe) highest = std::max(highest, g.top);
+            for (float y = probe; clear && y <= std::min(highest, top + height); y += step) clear = !Solid(column, x, y);
             if (clear && !open) {
                 open = true;
                 openFrom = x - step / 2;
@@ -123,8 +134,8 @@ void PitMarks::MarkPitsIn(Transform& level) {
                 pit.left = openFrom;
                 pit.right = openTo;
                 pit.bottom = top;
-                pit.leftLip = LipTop(openFrom - step / 2, probe, top + height);
-                pit.rightLip = LipTop(openTo + step / 2, probe, top + height);
+                pit.leftLip = LipTop(openFrom - step / 2, probe, top + height, lip);
+                pit.rightLip = LipTop(openTo + step / 2, probe, top + height, lip);
                 _pits.push_back(pit);
             }
         }

@@ -45,15 +45,16 @@ class PitMarks : public Component {
     const std::vector<Pit>& pits() const { return _pits; }
 
   private:
-    bool Solid(float x, float y) const;
-    float LipTop(float x, float from, float to) const;
-    void Mark(const Pit& pit);
-    void Box(Transform& parent, float cx, float cy, float w, float h, Color c, int order);
-
     struct Ground {
         Collider* collider;
         float left, right, bottom, top;  // its world extent
     };
+    void Column(float x, std::vector<Ground>& out) const;
+    static bool Solid(const std::vector<Ground>& column, float x, float y);
+    float LipTop(float x, float from, float to, std::vector<Ground>& column) const;
+    void Mark(const Pit& pit);
+    void Box(Transform& parent, float cx, float cy, float w, float h, Color c, int order);
+
     std::vector<Ground> _ground;  // start only
     std::vector<Pit> _pits;
 };
