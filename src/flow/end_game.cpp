@@ -17,6 +17,17 @@
 
 namespace sf {
 
+namespace {
+std::vector<EndGame*>& Finishes() {
+    static std::vector<EndGame*> finishes;
+    return finishes;
+}
+}  // namespace
+
+EndGame::EndGame() { Finishes().push_back(this); }
+EndGame::~EndGame() { std::erase(Finishes(), this); }
+const std::vector<EndGame*>& EndGame::All() { return Finishes(); }
+
 void EndGame::Start() {
     if (SaveData::Instance) _playing = SaveData::Instance->GetLevel();
 }

@@ -69,9 +69,10 @@ void GhostManager::Start() {
     }
     LoadGhost();
     if (playerManager) playerManager->OnPlayerActivated.Add(this, &GhostManager::PlayStarted);
-    std::vector<EndGame*> finishes;
-    gameObject().world().FindComponents(finishes, true);
-    for (EndGame* finish : finishes) finish->OnPlayerEntered.Add(this, &GhostManager::FinishReached);
+    // Every finish of this world, the switched-off levels' too.
+    for (EndGame* finish : EndGame::All())
+        if (finish->IsAlive() && finish->gameObject().IsAlive() && &finish->gameObject().world() == &gameObject().world())
+            finish->OnPlayerEntered.Add(this, &GhostManager::FinishReached);
     if (GameFlowService* flow = GameFlowService::Instance.Get(); flow && flow->gameEvents) {
         flow->gameEvents->OnPlayerWon.Add(this, &GhostManager::RoundWon);
         flow->gameEvents->OnPlayerLost.Add(this, [this] { _recording = false; });
