@@ -110,6 +110,7 @@ void Scheduler::Clear() {
         l.clear();
     }
     calls_.clear();
+    secondsDue_ = callsDue_ = kNever;
 }
 
 bool Scheduler::OwnerLive(const Routine::promise_type& p) {
@@ -150,11 +151,13 @@ void Scheduler::Start(Component& owner, Routine routine) {
 void Scheduler::Suspend(Routine::Handle h, Kind kind, double wakeTime, bool (*cond)(void*), void* ctx) {
     std::uint64_t stamp = kind == Kind::FixedStep ? step_ : frame_;
     lists_[static_cast<int>(kind)].push_back({h, wakeTime, stamp, cond, ctx});
+    if (kind == Kind::Seconds && wakeTime < secondsDue_) secondsDue_ = wakeTime;
 }
 
 void Scheduler::ResumeList(std::vector<Entry>& list, std::vector<Entry>& work, Kind kind, double now) {
     if (list.empty()) return;
     work.swap(list);  // routines that suspend again while resuming land in `list`, for later
+    if (kind == Kind::Seconds) secondsDue_ = kNever;  // those that stay and those that land set it anew
     for (Entry& e : work) {
         if (!OwnerLive(e.h.promise())) {
             e.h.destroy();
@@ -168,10 +171,12 @@ void Scheduler::ResumeList(std::vector<Entry>& list, std::vector<Entry>& work, K
             case Kind::NextFrame: due = frame_ > e.stamp; break;
             case Kind::Condition: due = frame_ > e.stamp && e.cond(e.condCtx); break;
         }
-        if (due)
+        if (due) {
             e.h.resume();
-        else
+        } else {
             list.push_back(e);
+            if (kind == Kind::Seconds && e.wakeTime < secondsDue_) secondsDue_ = e.wakeTime;
+        }
     }
     work.clear();
 }
@@ -180,7 +185,7 @@ void Scheduler::ResumeFixedStep() { ResumeList(lists_[static_cast<int>(Kind::Fix
 
 void Scheduler::ResumeFrame(double now) {
     ResumeList(lists_[static_cast<int>(Kind::NextFrame)], work_, Kind::NextFrame, now);
-    ResumeList(lists_[static_cast<int>(Kind::Seconds)], work_, Kind::Seconds, now);
+    if (now >= secondsDue_) ResumeList(lists_[static_cast<int>(Kind::Seconds)], work_, Kind::Seconds, now);
     ResumeList(lists_[static_cast<int>(Kind::Condition)], work_, Kind::Condition, now);
 }
 
@@ -190,18 +195,22 @@ void Scheduler::ResumeEndOfFrame() {
 
 void Scheduler::AddCall(Component& owner, void (*thunk)(Component*), double due) {
     calls_.push_back({Ref<Component>(&owner), thunk, due});
+    if (due < callsDue_) callsDue_ = due;
 }
 
 void Scheduler::RunDueCalls(double now) {
-    if (calls_.empty()) return;
+    if (calls_.empty() || now < callsDue_) return;
     callWork_.swap(calls_);
+    callsDue_ = kNever;  // those that stay and those added meanwhile set it anew
     for (Call& c : callWork_) {
         Component* owner = c.owner.Get();
         if (!owner) continue;  // dropped with its component
-        if (now >= c.due)
+        if (now >= c.due) {
             c.thunk(owner);
-        else
+        } else {
+            if (c.due < callsDue_) callsDue_ = c.due;
             calls_.push_back(std::move(c));
+        }
     }
     callWork_.clear();
 }

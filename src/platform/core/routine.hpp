@@ -155,6 +155,12 @@ private:
     std::vector<Entry> lists_[5];
     std::vector<Entry> work_;
     std::vector<Call> calls_, callWork_;
+    // The earliest time a waiting routine (calls_: a delayed call) is due at: until then a frame
+    // leaves the list alone. A pass that resumes nothing would keep the list as it is, so
+    // skipping it keeps the order in which routines resume; a routine whose owner went away
+    // meanwhile stays dead and is let go by the next pass that looks.
+    double secondsDue_ = kNever, callsDue_ = kNever;
+    static constexpr double kNever = 1e300;
     std::uint64_t frame_ = 0, step_ = 0;
     const GameClock& clock_;
     // The components whose routines are running their first part inside Start, innermost last.

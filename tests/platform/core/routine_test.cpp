@@ -262,6 +262,48 @@ TEST_F(RoutineTest, ARoutineStartedOnAnotherComponentFromAFirstPartRunsAtOnce) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"other.begin", "other.inner.begin"}));
 }
 
+// Timed waits and delayed calls are looked at only once one of them is due. Each still comes
+// back in the frame its time comes, those due in the same frame in the order they were asked
+// for (also when a pass for an earlier one came between), and a routine whose object was
+// switched off and on while nothing was due never comes back.
+TEST_F(RoutineTest, TimedWaitsAndDelayedCallsComeBackInTheirDueFrameInTheOrderAsked) {
+    GameObject* otherObj = nullptr;
+    Waiter* x = Make<Waiter>("x", &otherObj);
+    Frames(1);
+    // Frames of 0.25 s, exact in binary: what is asked for after `at` frames with a wait of
+    // `seconds` comes back in frame at + seconds / 0.25.
+    struct Ask {
+        const char* tag;  // a routine's tag; "w" or "x": a delayed call of that component
+        int at;
+        float seconds;
+    };
+    const Ask asks[] = {
+        {"a", 0, 1.0f},  {"w", 0, 0.75f}, {"b", 1, 0.25f}, {"x", 1, 0.5f},
+        {"c", 2, 0.5f},  {"d", 2, 2.0f},  {"e", 3, 0.25f}, {"f", 0, 1.5f},
+    };
+    const std::vector<std::string> expected = {
+        "frame", "frame", "b.resume", "frame", "w.ping", "x.ping", "frame", "a.resume", "c.resume", "e.resume",
+        "frame", "frame", "frame", "frame", "frame", "frame", "d.resume", "frame",
+    };
+    Journal().clear();
+    for (int frame = 0; frame < 11; ++frame) {
+        for (const Ask& a : asks) {
+            if (a.at != frame) continue;
+            const std::string tag = a.tag;
+            if (tag == "w") w->Invoke<&Waiter::Ping>(a.seconds);
+            else if (tag == "x") x->Invoke<&Waiter::Ping>(a.seconds);
+            else (tag == "f" ? x : w)->StartRoutine(w->Seconds(a.seconds, tag));
+        }
+        if (frame == 4) otherObj->SetActive(false);  // f's owner, around a frame with nothing due
+        Frame(0.25f);
+        if (frame == 4) otherObj->SetActive(true);
+    }
+    std::vector<std::string> seen;
+    for (const std::string& e : Journal())
+        if (e == "frame" || e.ends_with(".resume") || e.ends_with(".ping")) seen.push_back(e);
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(RoutineTest, RoutineOnAnInactiveObjectDoesNotStart) {
     go->SetActive(false);
     w->StartRoutine(w->NextFrame("n"));
