@@ -196,6 +196,7 @@ struct DeviceCore {
     std::vector<AudioClip*> clips;
     std::uint64_t started = 0;
     std::uint64_t serial = 0;
+    std::uint64_t volumeChangesSeen = 0;  // gVolumeChanges at the last update that looked
     bool paused = false;
     std::vector<ALuint> pausedVoices;  // the voices Pause stopped where they were
     // The output opening ahead on its thread, not taken yet (AudioDevice::Open): the one-shots
@@ -840,6 +841,9 @@ bool AudioDevice::Paused() const { return core_->paused; }
 void AudioDevice::Update() {
     audio_detail::DeviceCore& core = audio_detail::Ready(core_);
     if (!core.open || core.paused) return;
+    // A source is stale only after a volume change: setting its output refreshes it at once.
+    if (core.volumeChangesSeen == audio_detail::gVolumeChanges) return;
+    core.volumeChangesSeen = audio_detail::gVolumeChanges;
     for (audio_detail::SourceState* s : core.sources) core.RefreshGroupGain(*s);
 }
 

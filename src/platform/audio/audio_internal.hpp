@@ -20,6 +20,10 @@ struct MixerCore : std::enable_shared_from_this<MixerCore> {
     std::uint64_t revision = 1;
 };
 
+// Bumped with every mixer's revision: a device whose sources have seen this count has nothing
+// to re-apply, and its frame update looks at none of them.
+inline std::uint64_t gVolumeChanges = 0;
+
 // 10^(dB/20) multiplied from the group up to the root; 0 once any of them is at -80 dB or below.
 float GroupLinearGain(const AudioMixerGroup* group);
 

@@ -49,6 +49,7 @@ void AudioMixerGroup::SetVolumeDb(float db) {
     if (db == volumeDb_) return;
     volumeDb_ = db;
     ++mixer_->revision;
+    ++audio_detail::gVolumeChanges;
 }
 
 AudioMixer::AudioMixer(std::string name) : core_(std::make_shared<audio_detail::MixerCore>()) {

@@ -72,6 +72,47 @@ TEST(DeviceOutput, APlayedSoundReachesTheMixAtItsGroupLevelsAndAMutedMixIsSilent
     }
 }
 
+// The device's frame update re-applies the mixer only after a volume change; a change made while
+// a sound plays still reaches it at the next update.
+TEST(DeviceOutput, AVolumeChangeWhileASoundPlaysReachesItAtTheNextUpdate) {
+    test::TempDir dir;
+    const auto mix = dir / "mix.wav";
+    test::WriteTone(dir / "tone.wav", {1.5, 1, 44100, 440, 0.5});
+    std::int64_t changedAt = 0;
+    {
+        auto device = AudioDevice::Open(AudioDeviceOptions::WaveFile(mix));
+        ASSERT_FALSE(device->IsSilent());
+        auto clip = AudioClip::Load(*device, dir / "tone.wav", nullptr);
+        ASSERT_NE(clip, nullptr);
+        AudioMixer mixer("Game");
+        AudioMixerGroup* effects = mixer.AddGroup("Effects", nullptr);
+        SoundSource source(*device);
+        source.SetClip(clip);
+        source.SetOutput(effects);
+        source.Play();
+        for (int frame = 0; frame < 3; ++frame) device->Update();  // frames with nothing changed
+        // Once the tone is heard in the mix, the group is muted between two frames.
+        ASSERT_TRUE(test::WaitFor([&] {
+            auto sofar = test::ReadWaveSoFar(mix);
+            if (!sofar || !sofar->FirstLoud(0.2f)) return false;
+            changedAt = sofar->Frames();
+            return true;
+        }));
+        effects->SetVolumeDb(-80);
+        device->Update();
+        EXPECT_TRUE(test::WaitFor([&] { return !source.IsPlaying(); }));
+    }
+    auto samples = test::ReadSamples(mix);
+    ASSERT_TRUE(samples.has_value());
+    const auto toneStart = samples->FirstLoud(0.2f);
+    ASSERT_TRUE(toneStart.has_value());
+    const std::int64_t settled = changedAt + samples->sampleRate / 5;  // the output's own latency
+    const std::int64_t toneEnd = *toneStart + samples->sampleRate * 3 / 2;
+    ASSERT_LT(settled, toneEnd) << "the tone was muted too late to tell";
+    EXPECT_GT(samples->Peak(0, changedAt), 0.2f);
+    EXPECT_LT(samples->Peak(settled, toneEnd), 0.01f);
+}
+
 TEST(DeviceOutput, OneShotsOverlapAndPlayRestartsTheSameVoice) {
     test::TempDir dir;
     auto device = AudioDevice::Open(AudioDeviceOptions::WaveFile(dir / "mix.wav"));
