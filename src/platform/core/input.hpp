@@ -54,6 +54,12 @@ public:
     bool WentDown(Key k) const { return down_[Index(k)]; }
     bool WentUp(Key k) const { return up_[Index(k)]; }
     const std::array<PointerState, kMaxPointers>& pointers() const { return pointers_; }
+    // Whether any pointer is on the screen or lifted in this frame.
+    bool AnyPointer() const {
+        for (const PointerState& p : pointers_)
+            if (p.id >= 0) return true;
+        return false;
+    }
     bool quitRequested = false;
     int focusChanges = 0;
     // The app's life on a phone: in the background now; went there, came back or was asked for

@@ -165,6 +165,12 @@ void UiEventSystem::SendUpdateSelected() {
 }
 
 void UiEventSystem::PointerPhase() {
+    // No pointer on the screen and none held an element: the selected one hears its frame, and
+    // nothing else is looked at.
+    if (!rt_.input().AnyPointer() && std::all_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.id == -1; })) {
+        Notify(selected_.Get(), false, [](Component& c) { c.UpdateSelected(); });
+        return;
+    }
     SendUpdateSelected();
 
     for (const PointerState& p : rt_.input().pointers()) {
@@ -257,6 +263,7 @@ GameObject* ColliderPointerSystem::Raycast(float x, float y) {
 }
 
 void ColliderPointerSystem::PointerPhase() {
+    if (pointer_ < 0 && !rt_.input().AnyPointer()) return;  // nothing followed, nothing to follow
     const PointerState* p = nullptr;
     for (const PointerState& s : rt_.input().pointers())
         if (s.id >= 0 && s.id == pointer_) p = &s;

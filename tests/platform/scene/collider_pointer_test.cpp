@@ -86,6 +86,13 @@ TEST(ColliderPointer, PressDragAndReleaseReachTheColliderInOrder) {
           {Step::Move, 0, 0, {"box:enter", "box:over"}},
           {Step::Up, 0, 0, {"box:over", "box:exit"}}}},
         {"a press on nothing hears nothing", {{Step::Down, -5, 0, {}}, {Step::Up, -5, 0, {}}}},
+        {"frames with no pointer hear nothing, and the next tap is a click again",
+         {{Step::Down, 0, 0, {"box:enter", "box:down", "box:over"}},
+          {Step::Up, 0, 0, {"box:over", "box:up", "box:click", "box:exit"}},
+          {Step::Wait, 0, 0, {}},
+          {Step::Wait, 0, 0, {}},
+          {Step::Down, 0.5f, 0, {"box:enter", "box:down", "box:over"}},
+          {Step::Up, 0.5f, 0, {"box:over", "box:up", "box:click", "box:exit"}}}},
     };
     for (const Case& c : cases) {
         ColliderFixture f;
