@@ -1,6 +1,8 @@
 #include "platform/core/world.hpp"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/log.hpp"
 #include "platform/core/routine.hpp"
@@ -9,6 +11,10 @@
 namespace sf {
 
 namespace {
+// Transform is final: a type comparison answers what a dynamic_cast would, at a fraction of its
+// cost on the activation and adoption walks.
+static_assert(std::is_final_v<Transform>);
+bool IsTransform(const Component* c) { return typeid(*c) == typeid(Transform); }
 bool RunsBefore(const Component* a, const Component* b) {
     if (a->ExecutionOrder() != b->ExecutionOrder()) return a->ExecutionOrder() < b->ExecutionOrder();
     return false;
@@ -63,7 +69,7 @@ void World::OnComponentAttached(Component* c) {
     c->seq_ = nextSeq_++;
     if (!c->type_) c->type_ = TypeRegistry::Get().Find(typeid(*c));
     if (c->type_) c->executionOrder_ = c->type_->executionOrder;
-    if (dynamic_cast<Transform*>(c)) {
+    if (IsTransform(c)) {
         c->setUp_ = c->started_ = c->enabledNotified_ = true;
         return;
     }
@@ -94,7 +100,7 @@ void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene
             raw->seq_ = nextSeq_++;
             raw->type_ = TypeRegistry::Get().Find(typeid(*raw));
             if (raw->type_) raw->executionOrder_ = raw->type_->executionOrder;
-            if (dynamic_cast<Transform*>(raw)) {
+            if (IsTransform(raw)) {
                 raw->setUp_ = raw->started_ = raw->enabledNotified_ = true;
                 continue;
             }
@@ -175,7 +181,7 @@ void World::OnActiveChanged(GameObject& root, bool wasActiveInHierarchy) {
     for (GameObject* o : objs) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
-            if (!c->IsAlive() || dynamic_cast<Transform*>(c)) continue;
+            if (!c->IsAlive() || IsTransform(c)) continue;
             if (now) {
                 if (o->activeInHierarchy()) Activate(c);
             } else {
@@ -238,7 +244,7 @@ void World::Destroy(GameObject* obj) {
 
 void World::Destroy(Component* c) {
     if (!c || !c->IsAlive()) return;
-    if (dynamic_cast<Transform*>(c)) {
+    if (IsTransform(c)) {
         Log::Error("a transform cannot be destroyed on its own; destroy its object instead");
         return;
     }
