@@ -24,17 +24,19 @@ bool InPolygon(const std::vector<Vector3>& pts, float x, float y) {
     return in;
 }
 
-// Whether a world point lies inside a collider's shape.
-bool Contains(const Collider& c, float x, float y) {
+}  // namespace
+
+// Whether a world point lies inside the ground's shape.
+bool PitMarks::Contains(const Ground& g, float x, float y) {
+    const Collider& c = *g.collider;
     const Vector3 local = c.transform().InverseTransformPoint({x, y, c.transform().position().z}) - c.center;
-    if (const auto* box = dynamic_cast<const BoxCollider*>(&c))
-        return std::fabs(local.x) <= box->size.x / 2 && std::fabs(local.y) <= box->size.y / 2;
-    if (const auto* poly = dynamic_cast<const PolygonCollider*>(&c))
-        return poly->points.size() >= 3 && InPolygon(poly->points, local.x, local.y);
-    if (const auto* circle = dynamic_cast<const SphereCollider*>(&c))
-        return local.x * local.x + local.y * local.y <= circle->radius * circle->radius;
+    if (g.box) return std::fabs(local.x) <= g.box->size.x / 2 && std::fabs(local.y) <= g.box->size.y / 2;
+    if (g.polygon) return g.polygon->points.size() >= 3 && InPolygon(g.polygon->points, local.x, local.y);
+    if (g.circle) return local.x * local.x + local.y * local.y <= g.circle->radius * g.circle->radius;
     return false;
 }
+
+namespace {
 
 // The world rectangle a collider covers (its box, its polygon's or its circle's extent).
 bool Extent(const Collider& c, float& left, float& right, float& bottom, float& top) {
@@ -73,7 +75,7 @@ void PitMarks::Column(float x, std::vector<Ground>& out) const {
 
 bool PitMarks::Solid(const std::vector<Ground>& column, float x, float y) {
     for (const Ground& g : column)
-        if (y >= g.bottom && y <= g.top && Contains(*g.collider, x, y)) return true;
+        if (y >= g.bottom && y <= g.top && Contains(g, x, y)) return true;
     return false;
 }
 
@@ -101,11 +103,20 @@ void PitMarks::MarkPitsIn(Transform& level) {
     std::vector<Collider*> zones;
     for (Collider* c : colliders) {
         const GameObject& o = c->gameObject();
-        Ground g{c, 0, 0, 0, 0};
-        if (o.layer() == ground && !c->IsTrigger() && Extent(*c, g.left, g.right, g.bottom, g.top)) _ground.push_back(g);
+        Ground g{c, nullptr, nullptr, nullptr, 0, 0, 0, 0};
+        // A ground whose sides are not numbers spans no column.
+        if (o.layer() == ground && !c->IsTrigger() && Extent(*c, g.left, g.right, g.bottom, g.top) &&
+            !std::isnan(g.left) && !std::isnan(g.right)) {
+            g.box = dynamic_cast<const BoxCollider*>(c);
+            g.polygon = g.box ? nullptr : dynamic_cast<const PolygonCollider*>(c);
+            g.circle = g.box || g.polygon ? nullptr : dynamic_cast<const SphereCollider*>(c);
+            _ground.push_back(g);
+        }
         // A kill zone is a hazard that is not seen: spikes draw themselves.
         if (o.layer() == hazard && c->IsTrigger() && !o.GetComponent<Drawable>()) zones.push_back(c);
     }
+    // Left to right, so that a sweep across a kill zone takes each ground in as its column comes.
+    std::sort(_ground.begin(), _ground.end(), [](const Ground& a, const Ground& b) { return a.left < b.left; });
     std::vector<Ground> column, lip;
     for (const Collider* zone : zones) {
         float left = 0, right = 0, bottom = 0, top = 0;
@@ -114,10 +125,15 @@ void PitMarks::MarkPitsIn(Transform& level) {
         float openFrom = 0;
         bool open = false;
         const int columns = static_cast<int>(std::floor((right - left) / step));
+        column.clear();
+        std::size_t next = 0;  // the first ground, by left side, not taken in yet
         for (int i = 0; i <= columns + 1; ++i) {
             const float x = left + step * (static_cast<float>(i) + 0.5f);
             bool clear = i <= columns;
-            Column(x, column);
+            // The ground spanning x: what has ended before it goes, what begins at or before it comes.
+            std::erase_if(column, [x](const Ground& g) { return !(x <= g.right); });
+            for (; next < _ground.size() && _ground[next].left <= x; ++next)
+                if (x <= _ground[next].right) column.push_back(_ground[next]);
             // Only the ground above the kill zone in this column can close it.
             float highest = probe;
             for (const Ground& g : column)

@@ -15,7 +15,10 @@
 
 namespace sf {
 
+class BoxCollider;
 class Collider;
+class PolygonCollider;
+class SphereCollider;
 class LevelManager;
 class Transform;
 
@@ -47,8 +50,13 @@ class PitMarks : public Component {
   private:
     struct Ground {
         Collider* collider;
+        // Its shape, one of the three, found once.
+        const BoxCollider* box;
+        const PolygonCollider* polygon;
+        const SphereCollider* circle;
         float left, right, bottom, top;  // its world extent
     };
+    static bool Contains(const Ground& g, float x, float y);
     void Column(float x, std::vector<Ground>& out) const;
     static bool Solid(const std::vector<Ground>& column, float x, float y);
     float LipTop(float x, float from, float to, std::vector<Ground>& column) const;
