@@ -37,7 +37,7 @@ Rasterised RasteriseArt(const std::filesystem::path& file, float scale, const Ar
             out.surface = width == 0 ? sdl_image::LoadSvg(rw) : sdl_image::LoadSizedSvg(rw, width, 0);
             SDL_RWclose(rw);
         }
-        if (out.surface && cached) out.entry = ArtCache::Encode(out.key, out.surface);
+        out.keep = out.surface && cached;
     } else if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
         out.surface = sdl_image::Load(rw, 1);
     }
@@ -56,38 +56,30 @@ RasterWorker::~RasterWorker() {
     for (Done& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
     for (SDL_Surface* s : toFree_) SDL_FreeSurface(s);
+    for (auto& k : toKeep_) SDL_FreeSurface(k.second);
 }
 
-void RasterWorker::Keep(const ArtKey& key, std::string entry) {
-    if (!cache_ || entry.empty()) return;
-    bool queued = false;
+void RasterWorker::Free(SDL_Surface* surface, const ArtKey* keep) {
+    if (!surface) return;
+    if (!cache_) keep = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!threads_.empty() && !stop_) {
-            toWrite_.emplace_back(key, std::move(entry));
-            ++writing_;
-            queued = true;
-        }
-    }
-    if (queued)
-        work_.notify_one();
-    else
-        cache_->Write(key, entry);
-}
-
-void RasterWorker::Free(SDL_Surface* surface) {
-    if (!surface) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!threads_.empty()) {
-            toFree_.push_back(surface);
+            if (keep) {
+                toKeep_.emplace_back(*keep, surface);
+                ++writing_;
+            } else {
+                toFree_.push_back(surface);
+            }
             surface = nullptr;
         }
     }
-    if (surface)
-        SDL_FreeSurface(surface);
-    else
+    if (!surface) {
         work_.notify_one();
+        return;
+    }
+    if (keep) cache_->Store(*keep, surface);
+    SDL_FreeSurface(surface);
 }
 
 void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float scale) {
@@ -104,6 +96,10 @@ void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float sca
     work_.notify_one();
 }
 
+bool RasterWorker::Kept(const SDL_Surface* s) const {
+    return std::find(keeping_.begin(), keeping_.end(), s) != keeping_.end();
+}
+
 bool RasterWorker::Running(std::uint32_t id) const {
     return std::find(running_.begin(), running_.end(), id) != running_.end();
 }
@@ -112,22 +108,27 @@ bool RasterWorker::Pending(std::uint32_t id) const {
     return Running(id) || std::any_of(queue_.begin(), queue_.end(), [id](const Job& j) { return j.id == id; });
 }
 
-bool RasterWorker::Take(std::uint32_t id, Done& out) {
+RasterWorker::Taken RasterWorker::Take(std::uint32_t id, Done& out, std::vector<Done>& others) {
     std::unique_lock<std::mutex> lock(mutex_);
     // Needed now and not started: the caller makes it, alongside the workers.
     auto queued = std::find_if(queue_.begin(), queue_.end(), [id](const Job& j) { return j.id == id; });
     if (queued != queue_.end()) {
         queue_.erase(queued);
-        return false;
+        return Taken::NotHere;
     }
     for (;;) {
         auto found = std::find_if(done_.begin(), done_.end(), [id](const Done& d) { return d.id == id; });
         if (found != done_.end()) {
             out = std::move(*found);
             done_.erase(found);
-            return true;
+            return Taken::Mine;
         }
-        if (!Running(id)) return false;
+        if (!Running(id)) return Taken::NotHere;
+        if (!done_.empty()) {
+            for (Done& d : done_) others.push_back(std::move(d));
+            done_.clear();
+            return Taken::Others;
+        }
         finished_.wait(lock);
     }
 }
@@ -149,23 +150,31 @@ void RasterWorker::Cancel() {
 
 void RasterWorker::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
-    std::vector<SDL_Surface*> freeing;  // swapped with toFree_: both keep their room
+    std::vector<SDL_Surface*> freeing;  // taken from toFree_: both keep their room
     freeing.reserve(64);
+    // A surface whose entry is still being coded stays in toFree_ until it is done.
+    auto freeable = [this] {
+        return std::any_of(toFree_.begin(), toFree_.end(), [this](const SDL_Surface* s) { return !Kept(s); });
+    };
     for (;;) {
-        work_.wait(lock, [this] { return stop_ || !queue_.empty() || !toFree_.empty() || !toWrite_.empty(); });
+        work_.wait(lock, [&] { return stop_ || !queue_.empty() || !toKeep_.empty() || freeable(); });
         if (stop_) return;
-        if (!toWrite_.empty()) {
-            std::pair<ArtKey, std::string> entry = std::move(toWrite_.back());
-            toWrite_.pop_back();
+        if (!toKeep_.empty()) {
+            std::pair<ArtKey, SDL_Surface*> kept = toKeep_.back();
+            toKeep_.pop_back();
             lock.unlock();
-            cache_->Write(entry.first, entry.second);
+            cache_->Store(kept.first, kept.second);
+            SDL_FreeSurface(kept.second);
             lock.lock();
             --writing_;
             finished_.notify_all();
             continue;
         }
-        if (!toFree_.empty()) {
-            freeing.swap(toFree_);
+        if (freeable()) {
+            const auto firstFreeable =
+                std::stable_partition(toFree_.begin(), toFree_.end(), [this](const SDL_Surface* s) { return Kept(s); });
+            freeing.assign(firstFreeable, toFree_.end());
+            toFree_.erase(firstFreeable, toFree_.end());
             lock.unlock();
             for (SDL_Surface* s : freeing) SDL_FreeSurface(s);
             freeing.clear();
@@ -184,16 +193,22 @@ void RasterWorker::Run() {
         done.fromCache = made.fromCache;
         lock.lock();
         running_.erase(std::find(running_.begin(), running_.end(), job.id));
+        if (made.keep) {
+            // Kept for the next run while the caller turns it into a texture: both only read
+            // its pixels, and the caller's Free waits in toFree_ until the entry is coded.
+            keeping_.push_back(made.surface);
+            ++writing_;
+        }
         done_.push_back(std::move(done));
         finished_.notify_all();
-        if (!made.entry.empty()) {
-            // Kept for the next run once the picture is on its way to the screen.
-            ++writing_;
+        if (made.keep) {
             lock.unlock();
-            cache_->Write(made.key, made.entry);
+            cache_->Store(made.key, made.surface);
             lock.lock();
+            keeping_.erase(std::find(keeping_.begin(), keeping_.end(), made.surface));
             --writing_;
             finished_.notify_all();
+            if (!toFree_.empty()) work_.notify_one();
         }
     }
 }

@@ -137,14 +137,16 @@ Renderer::Impl::Texture* Renderer::Impl::ReadyTexture(TextureId id) {
     std::string error;
     bool made = false;
     RasterWorker::Done done;
-    if (t.queued && worker.Take(id, done)) {
-        // Drawn while a worker makes it: wait for it rather than show a frame without.
-        t.queued = false;
+    RasterWorker::Taken taken = RasterWorker::Taken::NotHere;
+    // Drawn while a worker makes it: wait for it rather than show a frame without, and make
+    // the textures of what the other workers finish meanwhile.
+    if (t.queued)
+        while ((taken = worker.Take(id, done, finished)) == RasterWorker::Taken::Others) MakeFinishedTextures();
+    t.queued = false;
+    if (taken == RasterWorker::Taken::Mine)
         made = done.surface ? MakeTextureFrom(t, done.surface, &error, done.fromCache) : (error = done.error, false);
-    } else {
-        t.queued = false;
+    else
         made = MakeTexture(t, &error);
-    }
     if (!made) {
         t.failed = true;
         Log::Error(error);
@@ -159,18 +161,18 @@ bool Renderer::Impl::MakeTexture(Texture& t, std::string* error) {
         SetError(error, std::move(made.error));
         return false;
     }
-    const bool ok = MakeTextureFrom(t, made.surface, error, made.fromCache);
-    worker.Keep(made.key, std::move(made.entry));  // written by a worker, off this thread
-    return ok;
+    // Its cache entry is coded and written by a worker, off this thread, after the texture.
+    return MakeTextureFrom(t, made.surface, error, made.fromCache, made.keep ? &made.key : nullptr);
 }
 
-bool Renderer::Impl::MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error, bool fromCache) {
+bool Renderer::Impl::MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error, bool fromCache,
+                                     const ArtKey* keep) {
     ++rasterisations;
     if (fromCache) ++cacheReads;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, surface);
     t.w = surface->w;
     t.h = surface->h;
-    worker.Free(surface);
+    worker.Free(surface, keep);
     if (!texture) {
         SetError(error, "cannot load texture " + Quoted(t.file) + ": " + SDL_GetError());
         return false;
@@ -185,6 +187,10 @@ bool Renderer::Impl::MakeTextureFrom(Texture& t, SDL_Surface* surface, std::stri
 void Renderer::Impl::CollectFinished() {
     if (!anyQueued) return;
     worker.TakeFinished(finished);
+    MakeFinishedTextures();
+}
+
+void Renderer::Impl::MakeFinishedTextures() {
     for (RasterWorker::Done& d : finished) {
         Texture& t = textures[d.id - 1];
         t.queued = false;
@@ -318,9 +324,9 @@ bool Renderer::TextureReady(TextureId texture) const {
     return t && t->texture;
 }
 
-void Renderer::PreloadTextures() {
+int Renderer::PreloadTextures() {
     Impl& m = *impl_;
-    if (m.unqueued == 0) return;  // nothing asked for since the last look: every frame's case
+    if (m.unqueued == 0) return 0;  // nothing asked for since the last look: every frame's case
     m.unqueued = 0;
     // The largest first: the longest to make, so they start at once and finish with the rest.
     m.toQueue.clear();
@@ -340,6 +346,7 @@ void Renderer::PreloadTextures() {
         t.queued = true;
         m.anyQueued = true;
     }
+    return static_cast<int>(m.toQueue.size());
 }
 
 void Renderer::DropTextures() {

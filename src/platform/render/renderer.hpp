@@ -58,9 +58,10 @@ public:
     // ahead of its first draw: the art a frame is about to show for the first time, and what a
     // window preloads after a scene's first frame. A draw that comes first makes its texture
     // itself if no worker has started it, or waits for the worker that has: nothing is ever
-    // drawn without its art. Finished results become textures as frames begin. Costs nothing
-    // when nothing new was asked for.
-    void PreloadTextures();
+    // drawn without its art; while it waits it makes the textures of what the other workers
+    // finished. Finished results become textures as frames begin. Costs nothing when nothing
+    // new was asked for. Returns how many pictures it handed to the workers.
+    int PreloadTextures();
     // Frees every rasterised texture and rendered label (on low memory) and forgets what was
     // queued for preloading. Ids stay valid: what is drawn again is made again at its first draw.
     void DropTextures();

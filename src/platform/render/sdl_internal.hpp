@@ -132,10 +132,14 @@ struct Renderer::Impl {
     Texture* ReadyTexture(TextureId id);
     // Rasterises (or decodes) the entry's file into its SDL texture. False with *error.
     bool MakeTexture(Texture& t, std::string* error);
-    // Makes the entry's texture from a surface the worker (or MakeTexture) made; frees it.
-    bool MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error, bool fromCache = false);
+    // Makes the entry's texture from a surface the worker (or MakeTexture) made; frees it, and
+    // with `keep` has the art cache keep it first (on a worker).
+    bool MakeTextureFrom(Texture& t, SDL_Surface* surface, std::string* error, bool fromCache = false,
+                         const ArtKey* keep = nullptr);
     // Turns what the worker has finished into textures.
     void CollectFinished();
+    // Turns the results in `finished` into textures and empties it.
+    void MakeFinishedTextures();
     TTF_Font* FindFont(FontId id) const;
     // The cached label, rendered now if needed; null when it draws nothing.
     const TextCache::Entry* Label(FontId font, std::string_view text, TextAlign align);

@@ -3,12 +3,14 @@
 // and the folder is kept under its cap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/render/art_cache.hpp"
@@ -259,19 +261,19 @@ TEST_F(CachedRasterising, ReadsBackTheSameBitsForTheSameBytesAndScale) {
     const Rasterised plain = RasteriseArt(svg, 1.7f, nullptr);
     ASSERT_NE(plain.surface, nullptr) << plain.error;
     const Surface uncached(plain.surface);
-    EXPECT_EQ(plain.entry, "") << "no cache, nothing to keep";
+    EXPECT_FALSE(plain.keep) << "no cache, nothing to keep";
 
     Rasterised first = RasteriseArt(svg, 1.7f, &cache);
     const Surface made(first.surface);
     EXPECT_FALSE(first.fromCache);
-    ASSERT_FALSE(first.entry.empty()) << "left for the caller to write";
-    EXPECT_EQ(Surface(cache.Find(first.key)), nullptr) << "not written before the caller writes it";
-    ASSERT_TRUE(cache.Write(first.key, first.entry));
+    ASSERT_TRUE(first.keep) << "left for the caller to keep";
+    EXPECT_EQ(Surface(cache.Find(first.key)), nullptr) << "not written before the caller keeps it";
+    ASSERT_TRUE(cache.Store(first.key, made.get()));
 
     const Rasterised again = RasteriseArt(svg, 1.7f, &cache);
     const Surface read(again.surface);
     EXPECT_TRUE(again.fromCache);
-    EXPECT_EQ(again.entry, "");
+    EXPECT_FALSE(again.keep);
     EXPECT_TRUE(SamePixels(uncached.get(), read.get()));
     EXPECT_TRUE(SamePixels(made.get(), read.get()));
 
@@ -290,8 +292,7 @@ TEST_F(CachedRasterising, AChangedPictureIsRasterisedAgain) {
     const ArtCache cache(folder_);
     const fs::path svg = scratch_.Write("picture.svg", svgText_);
     Rasterised first = RasteriseArt(svg, 1.f, &cache);
-    Surface(first.surface);
-    ASSERT_TRUE(cache.Write(first.key, first.entry));
+    ASSERT_TRUE(cache.Store(first.key, Surface(first.surface).get()));
     // The same size and name, one colour changed.
     std::string changed = svgText_;
     changed.replace(changed.find("#2050ff"), 7, "#2050fe");
@@ -303,6 +304,59 @@ TEST_F(CachedRasterising, AChangedPictureIsRasterisedAgain) {
     Uint8 r, g, b, a;
     SDL_GetRGBA(GetPixel(s.get(), 15, 16), s->format, &r, &g, &b, &a);
     EXPECT_EQ(b, 0xfe) << "the new colour, not the kept one";
+}
+
+// The workers hand a picture on before they code its cache entry, and the caller may hand the
+// surface back at once: every result comes to the caller once (whether it waited for another
+// or not), and each is kept whole for the next run. A picture the caller made itself is kept by
+// a worker after it was handed back too.
+TEST_F(CachedRasterising, PicturesHandedOnBeforeTheyAreKeptAreKeptWhole) {
+    const ArtCache cache(folder_);
+    const fs::path svg = scratch_.Write("picture.svg", svgText_);
+    const std::vector<float> scales = {12.f, 1.f, 6.f, 2.f};  // the first the slowest to make
+    std::vector<Surface> plain;
+    for (float scale : scales) plain.emplace_back(RasteriseArt(svg, scale, nullptr).surface);
+    {
+        RasterWorker worker(2, &cache);
+        for (std::uint32_t id = 1; id <= scales.size(); ++id) worker.Queue(id, svg, scales[id - 1]);
+        std::vector<int> taken(scales.size() + 1, 0);
+        auto handBack = [&](RasterWorker::Done& d) {
+            ASSERT_NE(d.surface, nullptr) << d.error;
+            EXPECT_FALSE(d.fromCache);
+            EXPECT_TRUE(SamePixels(d.surface, plain[d.id - 1].get())) << "picture " << d.id;
+            ++taken[d.id];
+            worker.Free(d.surface);  // at once: its entry may still be being coded
+        };
+        std::vector<RasterWorker::Done> others;
+        RasterWorker::Done mine;
+        RasterWorker::Taken t;
+        while ((t = worker.Take(1, mine, others)) == RasterWorker::Taken::Others) {
+            for (RasterWorker::Done& d : others) handBack(d);
+            others.clear();
+        }
+        if (t == RasterWorker::Taken::Mine) {
+            handBack(mine);
+        } else {  // not started yet: made here, and kept by a worker after it is handed back
+            Rasterised made = RasteriseArt(svg, scales[0], &cache);
+            ASSERT_TRUE(made.keep);
+            ++taken[1];
+            worker.Free(made.surface, &made.key);
+        }
+        while (std::count(taken.begin() + 1, taken.end(), 1) < static_cast<long>(scales.size())) {
+            worker.TakeFinished(others);
+            for (RasterWorker::Done& d : others) handBack(d);
+            others.clear();
+            std::this_thread::yield();
+        }
+        worker.Cancel();  // waits for the entries being written
+        for (std::size_t i = 1; i < taken.size(); ++i) EXPECT_EQ(taken[i], 1) << "picture " << i;
+    }
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        const Rasterised next = RasteriseArt(svg, scales[i], &cache);
+        const Surface read(next.surface);
+        EXPECT_TRUE(next.fromCache) << "scale " << scales[i];
+        EXPECT_TRUE(SamePixels(read.get(), plain[i].get())) << "scale " << scales[i];
+    }
 }
 
 // A renderer with a cache folder: a second window (the next run) draws its art from the cache,
