@@ -199,7 +199,9 @@ void DrawingSystem::Draw() {
     // What this frame shows for the first time is asked for first and rasterised by the
     // renderer's workers and this thread at once, then drawn in order.
     VisitUi(rt_.world(), canvases_, [&r](UiGraphic& g, float) { g.EnsureLoaded(r); });
-    r.PreloadTextures();
+    // While the workers make them, this thread renders the frame's new text labels, which it
+    // would otherwise render after the last picture came.
+    if (r.PreloadTextures() > 0) VisitUi(rt_.world(), canvases_, [&r](UiGraphic& g, float scale) { g.PrepareDraw(r, scale); });
     DrawWorld(r);
     DrawUi(r);
     window_->gui().NewFrame();

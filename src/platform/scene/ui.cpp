@@ -334,21 +334,20 @@ void Text::Refit(Renderer& r, float boxW, float boxH, int pixels) {
     fitFont_ = metrics.At(fitted.pixels);
 }
 
-void Text::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
-    if (text.empty()) return;
+bool Text::Shown(Renderer& r, float canvasScale, FontId& drawn, std::string_view& shown) {
+    if (text.empty()) return false;
     EnsureLoaded(r);
     // The font is loaded for the canvas scale; the object's own scale (a punch) stretches the
     // rendered label, so a label being punched is neither rendered nor loaded again.
     const int pixels = std::clamp(static_cast<int>(std::lround(fontSize * canvasScale)), 1, 2048);
-    const float stretch = std::fabs(transform().lossyScale().y);
     if (pixels != fontPixels_) {
         // Done at the first draw and when the screen or the scale changes, not every frame.
         fontPixels_ = pixels;
         font_ = LoadTextFont(r, font, bold, pixels, gameObject(), reported_);
     }
-    if (font_ == kNoFont) return;
-    FontId drawn = font_;
-    std::string_view shown = text;
+    if (font_ == kNoFont) return false;
+    drawn = font_;
+    shown = text;
     const auto* box = fit == TextFit::None ? nullptr : gameObject().GetComponent<RectTransform>();
     if (box) {
         const Vector3 size = box->SizePixels();
@@ -358,6 +357,21 @@ void Text::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
             shown = fitted_;
         }
     }
+    return true;
+}
+
+void Text::PrepareDraw(Renderer& r, float canvasScale) {
+    FontId drawn = kNoFont;
+    std::string_view shown;
+    // Measuring renders the label into the renderer's text cache, where the draw finds it.
+    if (Shown(r, canvasScale, drawn, shown)) r.MeasureText(drawn, shown, ToTextAlign(alignment));
+}
+
+void Text::DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) {
+    FontId drawn = kNoFont;
+    std::string_view shown;
+    if (!Shown(r, canvasScale, drawn, shown)) return;
+    const float stretch = std::fabs(transform().lossyScale().y);
     const TextAlign align = ToTextAlign(alignment);
     if (outlineWidth > 0 && outlineColor.a > 0) {
         const float o = std::max(1.f, outlineWidth * canvasScale);

@@ -120,6 +120,9 @@ class UiGraphic : public Component {
     // Whether this graphic takes pointers at all (enabled, raycast target).
     virtual bool Raycastable() const { return raycastTarget; }
     virtual void DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) = 0;
+    // Makes ahead what this frame's DrawUi will draw with (a text's label), while the frame's
+    // new pictures are being rasterised; DrawUi then finds it made. Draws nothing.
+    virtual void PrepareDraw(Renderer& r, float canvasScale) {}
     // Loads what the graphic draws with (at scene load; again when the window changes).
     virtual void LoadResources(Renderer& r) { loadedFor_ = &r; }
     // Loads the resources unless they were loaded with this renderer; before Rect and DrawUi.
@@ -200,6 +203,7 @@ class Text : public UiGraphic {
     // Keeps the label's storage: changing a short label every frame allocates nothing.
     void SetText(std::string_view s) { text.assign(s.data(), s.size()); }
     void DrawUi(Renderer& r, const ScreenRect& rect, float canvasScale) override;
+    void PrepareDraw(Renderer& r, float canvasScale) override;
     void LoadResources(Renderer& r) override;
 
     // What the last draw showed: the text with its line breaks, and its font size in pixels.
@@ -209,6 +213,9 @@ class Text : public UiGraphic {
   private:
     // Fits the text to the box again when the text, the box or the wanted size changed.
     void Refit(Renderer& r, float boxW, float boxH, int pixels);
+    // The font and the text a draw at this canvas scale shows, loaded and fitted now if need
+    // be. False when there is nothing to draw.
+    bool Shown(Renderer& r, float canvasScale, FontId& drawn, std::string_view& shown);
 
     FontId font_ = kNoFont;
     int fontPixels_ = 0;

@@ -580,6 +580,44 @@ TEST(ArtLoading, AWindowPreloadsWhatTheSceneHoldsButDidNotShowAndShowsItWithItsA
     EXPECT_EQ(r.TextureStats().queued, 0);
 }
 
+// A frame that shows new art renders its new labels while the workers rasterise the pictures;
+// the labels it draws are those, not second ones, and they look as in a frame with nothing new
+// to wait for. The label fits its box (a smaller size, two lines) and has an outline, so a
+// label made ahead at another size or with other lines would be rendered again when drawn.
+TEST(ArtLoading, LabelsRenderedWhilePicturesAreMadeAreTheOnesDrawn) {
+    auto drawLabel = [](bool withNewArt, std::vector<Color>& pixels) {
+        DrawFixture f;
+        RectTransform* rect = f.Element("title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {240, 200});
+        auto* text = rect->gameObject().AddComponent<Text>();
+        text->text = "Level Fourteen";
+        text->fontSize = 120;
+        text->fit = TextFit::Wrap;
+        text->outlineColor = {0, 0, 1, 1};
+        text->outlineWidth = 3;
+        if (withNewArt) {
+            GameObject* obj = f.rt.world().CreateObject("corner");
+            obj->transform().SetPosition({-2, -4, 0});
+            obj->AddComponent<SpriteRenderer>()->SetSprite(
+                (std::filesystem::path(SF_TEST_DATA_DIR) / "content/art/red.svg").string());
+        }
+        f.Frames(1);
+        Renderer& r = f.window->renderer();
+        EXPECT_EQ(r.TextureStats().rasterisations, withNewArt ? 1u : 0u);
+        for (int y = 180; y < 420; ++y)
+            for (int x = 0; x < 270; ++x) pixels.push_back(f.Pixel(x, y));
+        return r.TextStats().renders;
+    };
+    std::vector<Color> plain, withArt;
+    const std::uint64_t plainRenders = drawLabel(false, plain);
+    const std::uint64_t withArtRenders = drawLabel(true, withArt);
+    EXPECT_EQ(withArtRenders, plainRenders) << "each label rendered once";
+    ASSERT_EQ(plain.size(), withArt.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const bool same = plain[i].r == withArt[i].r && plain[i].g == withArt[i].g && plain[i].b == withArt[i].b;
+        ASSERT_TRUE(same) << "pixel " << i % 270 << ", " << 180 + i / 270;
+    }
+}
+
 TEST(ArtLoading, TexturesAreKeptAcrossSceneLoads) {
     DrawFixture f;
     std::string error;
