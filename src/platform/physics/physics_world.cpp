@@ -543,6 +543,7 @@ struct PhysicsWorld::Impl {
     struct MovingBox {
         b2AABB box;
         b2Body* body;
+        const ShapeRec* shape;  // whose layer is read when it is looked at
     };
     std::vector<MovingBox> movingBoxes;
     b2AABB movingBounds{};
@@ -657,18 +658,20 @@ struct PhysicsWorld::Impl {
             if (e->other->GetType() != b2_staticBody) e->other->SetAwake(true);
         }
         if (!b->IsEnabled()) return;
-        // Every body that is not static and whose broad-phase box overlaps a fixture's box is
-        // woken: what a query of the broad phase would find, looking only at the boxes of the few
-        // bodies that can wake (listed once between steps, however many static shapes move)
-        // instead of walking the tree of every shape.
+        // Every body that is not static and whose broad-phase box overlaps a fixture's box, on a
+        // layer that meets the fixture's, is woken: what a query of the broad phase would find
+        // that the filter lets pair, looking only at the boxes of the few bodies that can wake
+        // (listed once between steps, however many static shapes move) instead of walking the
+        // tree of every shape. A body nothing here can touch sleeps on.
         ListMoving();
         if (boxesStale) ListMovingBoxes();
         if (movingBoxes.empty()) return;
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             const b2AABB& box = f->GetAABB(0);
             if (!b2TestOverlap(movingBounds, box)) continue;
+            const std::uint32_t meets = matrix.Mask(ShapeOf(f)->layer);
             for (const MovingBox& m : movingBoxes)
-                if (b2TestOverlap(m.box, box)) m.body->SetAwake(true);
+                if (((meets >> m.shape->layer) & 1u) && b2TestOverlap(m.box, box)) m.body->SetAwake(true);
         }
     }
 
@@ -696,7 +699,7 @@ struct PhysicsWorld::Impl {
                     } else {
                         movingBounds.Combine(box);
                     }
-                    movingBoxes.push_back({box, other});
+                    movingBoxes.push_back({box, other, ShapeOf(const_cast<b2Fixture*>(f))});
                 }
             }
         }

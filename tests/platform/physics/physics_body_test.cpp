@@ -342,6 +342,43 @@ TEST_F(PhysicsTest, ATeleportedTriggerWakesABodyMadeOrTurnedDynamicOrMovedAfterA
     EXPECT_NEAR(world.Position(fallen).y, 1, 0.05f);  // it did fall to the ground
 }
 
+// A static trigger teleported over sleeping bodies wakes those on layers it meets, which sense
+// it at the next step, and leaves asleep those it cannot touch, also after a layer of either
+// changed since the last teleport.
+TEST_F(PhysicsTest, ATeleportedTriggerWakesOnlyTheBodiesItsLayerMeets) {
+    Ground();
+    CollisionMatrix m;
+    m.Set(3, 2, false);  // the trigger's layer 3 meets layer 1, not layer 2
+    world.SetCollisionMatrix(m);
+    BodyId coinBody = Body(BodyType::Static, {6, 6});
+    ShapeId coin = Box(coinBody, 3, 0.5f, /*trigger=*/true, 3);
+    struct Case {
+        const char* name;
+        int layer;
+        int coinLayer;  // the trigger is moved to this layer first
+        bool wakes;
+    };
+    for (const Case& c : {Case{"a layer it meets", 1, 3, true}, Case{"a layer it cannot touch", 2, 3, false},
+                          Case{"the trigger moved to a layer it meets", 2, 1, true},
+                          Case{"the trigger moved to a layer it cannot touch", 3, 2, false}}) {
+        SCOPED_TRACE(c.name);
+        world.SetShapeLayer(coin, 3);
+        world.SetTransform(coinBody, {6, 6}, 0);
+        BodyId box = Body(BodyType::Dynamic, {0, 1.01f});
+        ShapeId shape = Box(box, 1, 1, false, c.layer);
+        StepMany(90);
+        ASSERT_FALSE(world.IsAwake(box));
+        world.SetShapeLayer(coin, c.coinLayer);
+        world.SetTransform(coinBody, {0, 1.2f}, 0);
+        EXPECT_EQ(world.IsAwake(box), c.wakes);
+        bool sensed = false;
+        for (const auto& e : Step()) sensed |= About(e, coin, shape) && e.kind == K::TriggerEnter;
+        EXPECT_EQ(sensed, c.wakes);
+        world.DestroyBody(box);
+        Step();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every shape kind dropped on the ground comes to rest with its lowest point on the ground's
 // top (y = 0.5), give or take the engine's contact skin.
