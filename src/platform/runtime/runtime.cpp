@@ -146,6 +146,7 @@ void Runtime::RunFixedStep() {
     ++clock_.fixedStepCount;
     scheduler_.BeginFixedStep(clock_.fixedStepCount);
     world_.RunPendingStarts();
+    for (RuntimeSystem* s : systems_) s->BeforeFixedUpdates();
     world_.ForEachActiveComponent(kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
     for (RuntimeSystem* s : systems_) s->FixedStepPhysics(clock_.fixedDeltaTime);
     scheduler_.ResumeFixedStep();
@@ -178,6 +179,7 @@ void Runtime::Frame(float unscaledDelta) {
     for (RuntimeSystem* s : systems_) s->PointerPhase();
 
     // 5. Frame hooks, routines, delayed calls.
+    for (RuntimeSystem* s : systems_) s->BeforeUpdates();
     world_.ForEachActiveComponent(kUpdateHook, [](Component& c) { c.Update(); });
     scheduler_.ResumeFrame(clock_.time);
     scheduler_.RunDueCalls(clock_.time);

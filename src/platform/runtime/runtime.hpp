@@ -33,8 +33,10 @@ class KeyValueStore;
 class RuntimeSystem {
 public:
     virtual ~RuntimeSystem() = default;
+    virtual void BeforeFixedUpdates() {}        // step 3, in each fixed step before its FixedUpdate hooks
     virtual void FixedStepPhysics(float dt) {}  // step 3, after the FixedUpdate hooks
     virtual void PointerPhase() {}              // step 4
+    virtual void BeforeUpdates() {}             // step 5, before the Update hooks
     virtual void LateFrame(float dt) {}         // step 6, after the LateUpdate hooks
     virtual void Draw() {}                      // step 7
     virtual void SceneLoaded() {}               // after a scene load has been set up
