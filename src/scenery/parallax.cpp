@@ -21,9 +21,18 @@ namespace {
 void Fault(const Component& c, const char* type, const std::string& what) {
     Log::Error(std::string(type) + " on '" + c.gameObject().name() + "': " + what);
 }
+
+std::unique_ptr<RuntimeSystem> MakeParallax(Runtime&) {
+    return std::make_unique<ParallaxSystem>();
+}
+[[maybe_unused]] const bool kRegistered = RegisterRuntimeSystem(250, &MakeParallax);
 }  // namespace
 
 // ---- Parallax ----
+
+Parallax::~Parallax() {
+    if (_listedBy) _listedBy->Leave(this);
+}
 
 void Parallax::Start() {
     Camera* cam = Camera::Main();
@@ -41,44 +50,38 @@ void Parallax::Start() {
         // Without a size the layer still follows the camera; it just cannot repeat.
         if (infiniteHorizontal || infiniteVertical)
             Fault(*this, "Parallax", "a repeating layer needs a SpriteRenderer with an image and pixelsPerUnit above 0");
-        return;
+    } else {
+        // A tenth of the width: the art repeats ten times across it, so the jump is one repeat.
+        _textureUnitSizeX = pixels.x / ppu * 0.1f;
+        _textureUnitSizeY = pixels.y / ppu;
     }
-    // A tenth of the width: the art repeats ten times across it, so the jump is one repeat.
-    _textureUnitSizeX = pixels.x / ppu * 0.1f;
-    _textureUnitSizeY = pixels.y / ppu;
+    Join();
 }
 
-void Parallax::FixedUpdate() { Follow(); }
-
-void Parallax::Update() {
-    if (Time::Held()) Follow();
+void Parallax::Enabled() {
+    if (IsStarted()) Join();
 }
 
-void Parallax::Follow() {
-    if (!_cameraTransform) return;
-    const Vector3 c = _cameraTransform->position();
-    const Vector3 last = _lastCameraTargetPosition;
-    _lastCameraTargetPosition = c;
-    Transform& t = transform();
-    const Vector3 p = t.position();
-    const Vector3 m = parallaxEffectMultiplier;
-    t.SetPosition({p.x + (c.x - last.x) * m.x, p.y + (c.y - last.y) * m.y, kParallaxDepth});
+void Parallax::Disabled() {
+    if (_listedBy) _listedBy->Leave(this);
+}
 
-    if (infiniteHorizontal && _textureUnitSizeX > 0) {
-        const Vector3 q = t.position();
-        if (std::fabs(c.x - q.x) >= _textureUnitSizeX)
-            t.SetPosition({c.x + std::fmod(c.x - q.x, _textureUnitSizeX), q.y, kParallaxDepth});
-    }
-    if (infiniteVertical && _textureUnitSizeY > 0) {
-        const Vector3 r = t.position();
-        if (std::fabs(c.y - r.y) >= _textureUnitSizeY)
-            t.SetPosition({r.x, c.y + std::fmod(c.y - r.y, _textureUnitSizeY), kParallaxDepth});
-    }
+void Parallax::Join() {
+    if (_listedBy || !_cameraTransform) return;
+    ParallaxSystem* system = ParallaxSystem::Current();
+    if (!system) return;
+    system->Join(this, &_listedBy, &_lastCameraTargetPosition, &_watch, _cameraTransform, parallaxEffectMultiplier,
+                 infiniteHorizontal ? _textureUnitSizeX : 0.f, infiniteVertical ? _textureUnitSizeY : 0.f, true);
 }
 
 // ---- ParallaxAssets ----
 
+ParallaxAssets::~ParallaxAssets() {
+    if (_listedBy) _listedBy->Leave(this);
+}
+
 void ParallaxAssets::Start() {
+    Join();
     if (!playerManager || !cameraTarget) {
         Fault(*this, "ParallaxAssets", !playerManager ? "playerManager is not set" : "cameraTarget is not set");
         return;
@@ -86,20 +89,153 @@ void ParallaxAssets::Start() {
     playerManager->OnPlayerActivated.Add(this, &ParallaxAssets::Initialise);
 }
 
+void ParallaxAssets::Enabled() {
+    if (IsStarted()) Join();
+}
+
+void ParallaxAssets::Disabled() {
+    if (_listedBy) _listedBy->Leave(this);
+}
+
+void ParallaxAssets::Join() {
+    if (_listedBy || !cameraTarget) return;
+    ParallaxSystem* system = ParallaxSystem::Current();
+    if (!system) return;
+    system->Join(this, &_listedBy, &_lastCameraTargetPosition, &_watch, cameraTarget, _parallaxEffectMultiplier, 0, 0,
+                 false);
+}
+
 void ParallaxAssets::Initialise() {
     _parallaxEffectMultiplier = parallaxEffectMultiplier;
     _lastCameraTargetPosition = cameraTarget->position();
+    if (_listedBy)
+        if (ParallaxSystem::Row* row = _listedBy->RowOf(this)) {
+            row->shareX = _parallaxEffectMultiplier.x;
+            row->shareY = _parallaxEffectMultiplier.y;
+            row->last = _lastCameraTargetPosition;
+        }
     transform().SetParent(nullptr, true);
 }
 
-void ParallaxAssets::FixedUpdate() {
-    if (!cameraTarget) return;
-    const Vector3 c = cameraTarget->position();
-    const Vector3 last = _lastCameraTargetPosition;
-    const Vector3 m = _parallaxEffectMultiplier;
-    const Vector3 p = transform().position();
-    transform().SetPosition({p.x + (c.x - last.x) * m.x, p.y + (c.y - last.y) * m.y, kParallaxDepth});
-    _lastCameraTargetPosition = c;
+// ---- the parallax system ----
+
+ParallaxSystem::ParallaxSystem() {
+    _rows.reserve(64);
+}
+
+ParallaxSystem::~ParallaxSystem() {
+    // Layers and decorations that outlive the system must not leave it later.
+    for (Row& row : _rows) *row.listedBy = nullptr;
+}
+
+ParallaxSystem* ParallaxSystem::Current() {
+    Runtime* rt = Runtime::Current();
+    return rt ? rt->FindSystem<ParallaxSystem>() : nullptr;
+}
+
+void ParallaxSystem::Join(Component* owner, ParallaxSystem** listedBy, Vector3* last, FollowerWatch* watch,
+                          Ref<Transform> followed, Vector3 share, float repeatX, float repeatY, bool whileHeld) {
+    *listedBy = this;
+    watch->moved = true;  // the first follow reads where the transform is
+    Row& row = _rows.emplace_back();
+    row.owner = owner;
+    row.listedBy = listedBy;
+    row.lastSeen = last;
+    row.watch = watch;
+    row.transform = &owner->transform();
+    row.followed = std::move(followed);
+    row.last = *last;
+    row.shareX = share.x;
+    row.shareY = share.y;
+    row.repeatX = repeatX;
+    row.repeatY = repeatY;
+    row.whileHeld = whileHeld;
+}
+
+void ParallaxSystem::Watch(Row& row, Transform* parent) {
+    if (row.watched.Raw() == parent && (!parent || row.watched)) return;
+    // A parent that has gone took its watchers with it.
+    if (Transform* old = row.watched.Get()) old->RemovePoseWatcher(*row.watch);
+    row.watched = parent;
+    if (parent) parent->AddPoseWatcher(*row.watch);
+}
+
+ParallaxSystem::Row* ParallaxSystem::RowOf(const Component* owner) {
+    for (Row& row : _rows)
+        if (row.owner == owner) return &row;
+    return nullptr;
+}
+
+void ParallaxSystem::Leave(const Component* owner) {
+    // Kept in the order they joined (a layer inside another is followed after it); leaving is
+    // rare (a set switched off), so the search and the shift cost no frame.
+    for (auto it = _rows.begin(); it != _rows.end(); ++it) {
+        if (it->owner != owner) continue;
+        *it->lastSeen = it->last;  // taken up again from there if the owner is switched on again
+        *it->listedBy = nullptr;
+        Watch(*it, nullptr);
+        _rows.erase(it);
+        return;
+    }
+}
+
+void ParallaxSystem::BeforeFixedUpdates() {
+    for (Row& row : _rows) Follow(row);
+}
+
+void ParallaxSystem::BeforeUpdates() {
+    if (_rows.empty() || !Time::Held()) return;
+    for (Row& row : _rows)
+        if (row.whileHeld) Follow(row);
+}
+
+namespace {
+// A world position set on `t` is the one read back, and its local position (but for the sign of
+// a zero): it has no parent, or the parent leaves it as it is (no turn, a scale of 1, at the
+// origin).
+bool PlacedAsIs(const Transform& t) {
+    const Transform* parent = t.parent();
+    return !parent || (parent->position() == Vector3{} && parent->rotation() == Quaternion::Identity() &&
+                       parent->lossyScale() == Vector3{1, 1, 1});
+}
+}  // namespace
+
+void ParallaxSystem::Follow(Row& row) {
+    const Transform* followed = row.followed.Get();
+    if (!followed) return;
+    const Vector3 c = followed->position();
+    const Vector3 last = row.last;
+    row.last = c;
+    const float dx = (c.x - last.x) * row.shareX, dy = (c.y - last.y) * row.shareY;
+    Transform& t = *row.transform;
+    if (row.watch->moved || !row.placedAsIs || t.parent() != row.watched.Raw() || t.localPosition() != row.at) {
+        // Moved by something else, or under a parent that turns, scales or moves it: the place
+        // is read from the transform after each setting.
+        const Vector3 p = t.position();
+        t.SetPosition({p.x + dx, p.y + dy, kParallaxDepth});
+        if (row.repeatX > 0) {
+            const Vector3 q = t.position();
+            if (std::fabs(c.x - q.x) >= row.repeatX)
+                t.SetPosition({c.x + std::fmod(c.x - q.x, row.repeatX), q.y, kParallaxDepth});
+        }
+        if (row.repeatY > 0) {
+            const Vector3 r = t.position();
+            if (std::fabs(c.y - r.y) >= row.repeatY)
+                t.SetPosition({r.x, c.y + std::fmod(c.y - r.y, row.repeatY), kParallaxDepth});
+        }
+        row.at = t.position();
+        Watch(row, t.parent());
+        row.placedAsIs = PlacedAsIs(t);
+        row.watch->moved = false;
+        return;
+    }
+    // The same numbers, with the place read back known beforehand.
+    Vector3 w{row.at.x + dx, row.at.y + dy, kParallaxDepth};
+    if (row.repeatX > 0 && std::fabs(c.x - w.x) >= row.repeatX) w.x = c.x + std::fmod(c.x - w.x, row.repeatX);
+    if (row.repeatY > 0 && std::fabs(c.y - w.y) >= row.repeatY) w.y = c.y + std::fmod(c.y - w.y, row.repeatY);
+    if (w == row.at) return;  // it stays where it is
+    t.SetPosition(w);
+    row.at = w;
 }
 
 // ---- ParallaxManager ----

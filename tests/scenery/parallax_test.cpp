@@ -3,6 +3,7 @@
 // sprite's measuring line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "flow/temp_content.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/time.hpp"
 #include "platform/runtime/prefs.hpp"
 #include "platform/scene/camera.hpp"
 #include "platform/scene/sprite_renderer.hpp"
@@ -169,6 +171,143 @@ TEST_F(ParallaxTest, ALayerOfASwitchedOffSetDoesNothing) {
     camera->SetPosition({5, 5});
     Step();
     EXPECT_EQ(At(p), (Vector3{1, 1, 0}));
+}
+
+TEST_F(ParallaxTest, ALayerFollowsEveryMoveOfTheCameraBetweenStillSpells) {
+    // Each path is a camera position per step; the layer ends where following every step puts
+    // it: its start plus its share of the whole way.
+    struct Case {
+        const char* what;
+        std::vector<Vector3> path;
+    };
+    const Vector3 m{0.5f, 0.25f};
+    for (const Case& c : {Case{"still, then a jump", {{0, 0}, {0, 0}, {0, 0}, {8, -4}}},
+                          Case{"a jump, then still", {{8, -4}, {8, -4}, {8, -4}}},
+                          Case{"away and back to where it stood", {{0, 0}, {3, 3}, {0, 0}, {0, 0}, {3, 3}}},
+                          Case{"small moves after a long rest",
+                               {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0.001f, 0}, {0.002f, 0}, {0.002f, 0.001f}}}}) {
+        camera->SetPosition({0, 0, -10});
+        Parallax* p = Layer({1, 2, 0}, m);
+        Step();
+        for (Vector3 at : c.path) {
+            camera->SetPosition({at.x, at.y, -10});
+            Step();
+        }
+        const Vector3 end = c.path.back();
+        EXPECT_NEAR(At(p).x, 1 + end.x * m.x, 1e-5f) << c.what;
+        EXPECT_NEAR(At(p).y, 2 + end.y * m.y, 1e-5f) << c.what;
+        EXPECT_EQ(At(p).z, 10.f) << c.what;
+        p->gameObject().SetActive(false);
+    }
+}
+
+TEST_F(ParallaxTest, AStillCameraStillBringsBackALayerMovedAwayByAnythingElse) {
+    // A repeating layer fixed in the world (the camera stands still and it has nothing to
+    // follow) that something else puts three repeats away comes back within a repeat of it.
+    Parallax* p = Layer({0, 0}, {0, 0}, true);
+    Step(3);
+    p->transform().SetPosition({3 * p->TextureUnitSizeX() + 0.5f, 0, 10});
+    Step();
+    EXPECT_LT(std::abs(At(p).x), p->TextureUnitSizeX());
+}
+
+TEST_F(ParallaxTest, ALayerMovedByItsSetOrAnythingElseFollowsOnFromWhereItWasPut) {
+    struct Case {
+        const char* what;
+        void (*change)(Transform& set, Transform& otherSet, Transform& layer);
+    };
+    for (Case c : {Case{"nothing", [](Transform&, Transform&, Transform&) {}},
+                   Case{"its set moved", [](Transform& set, Transform&, Transform&) { set.SetPosition({5, 1, 0}); }},
+                   Case{"its set turned",
+                        [](Transform& set, Transform&, Transform&) { set.SetRotation(Quaternion::AngleAxis(90, {0, 0, 1})); }},
+                   Case{"its set grew", [](Transform& set, Transform&, Transform&) { set.SetLocalScale({2, 2, 1}); }},
+                   Case{"put in another set", [](Transform&, Transform& other, Transform& layer) { layer.SetParent(&other); }},
+                   Case{"put elsewhere", [](Transform&, Transform&, Transform& layer) { layer.SetPosition({7, 7, 10}); }},
+                   Case{"its set moved, then moved back",
+                        [](Transform& set, Transform&, Transform&) {
+                            set.SetPosition({5, 1, 0});
+                            set.SetPosition({0, 0, 0});
+                        }}}) {
+        camera->SetPosition({0, 0, -10});
+        Transform& set = rt.world().CreateObject("set")->transform();
+        Transform& other = rt.world().CreateObject("other set")->transform();
+        other.SetPosition({-3, 0, 0});
+        Parallax* p = Layer({1, 2, 0}, {0.5f, 0.5f});
+        p->transform().SetParent(&set);
+        Step();
+        camera->SetPosition({1, 0, -10});
+        Step();
+        c.change(set, other, p->transform());
+        const Vector3 from = At(p);
+        for (float x : {2.f, 3.f}) {  // two more units to the right, a step each
+            camera->SetPosition({x, 0, -10});
+            Step();
+        }
+        EXPECT_NEAR(At(p).x, from.x + 1, 1e-4f) << c.what;
+        EXPECT_NEAR(At(p).y, from.y, 1e-4f) << c.what;
+        EXPECT_NEAR(At(p).z, 10, 1e-4f) << c.what;
+        set.gameObject().SetActive(false);
+        other.gameObject().SetActive(false);
+    }
+}
+
+TEST_F(ParallaxTest, ALayerSwitchedOffAndOnIsWhereFollowingAllAlongWouldHavePutIt) {
+    GameObject* set = rt.world().CreateObject("set");
+    Parallax* p = Layer({1, 1, 0}, {0.5f, 0.5f});
+    p->transform().SetParent(&set->transform());
+    Step();
+    EXPECT_TRUE(p->Following());
+    set->SetActive(false);
+    EXPECT_FALSE(p->Following());
+    camera->SetPosition({4, 2, -10});
+    Step();
+    EXPECT_EQ(At(p), (Vector3{1, 1, 10}));  // still while off
+    set->SetActive(true);
+    EXPECT_TRUE(p->Following());
+    Step();
+    EXPECT_NEAR(At(p).x, 3, 1e-5f);
+    EXPECT_NEAR(At(p).y, 2, 1e-5f);
+}
+
+TEST_F(ParallaxTest, WhileTheClockIsHeldLayersFollowInTheFrameAndDecorationsWait) {
+    GameObject* body = rt.world().CreateObject("player");
+    body->SetActive(false);
+    auto* player = body->AddComponent<PlayerManager>();
+    Transform* target = &rt.world().CreateObject("cameraTarget")->transform();
+    GameObject* d = rt.world().CreateObject("balloon");
+    auto* deco = d->AddComponent<ParallaxAssets>();
+    deco->playerManager = player;
+    deco->cameraTarget = target;
+    deco->parallaxEffectMultiplier = {1, 1};
+    Parallax* p = Layer({0, 0}, {1, 1});
+    Step();
+    player->OnPlayerActivated.Raise();
+    Time::SetHeld(true);
+    camera->SetPosition({2, 1, -10});
+    target->SetPosition({2, 1, 0});
+    Step(3);  // frames with no fixed step
+    EXPECT_EQ(At(p), (Vector3{2, 1, 10}));
+    EXPECT_EQ(At(deco), (Vector3{0, 0, 10}));
+    Time::SetHeld(false);
+    Step();
+    EXPECT_EQ(At(deco), (Vector3{2, 1, 10}));
+}
+
+TEST_F(ParallaxTest, LayersMadeAfterOthersWentFollowAndOnesWithoutACameraStayPut) {
+    // The scenery of a level played again: the old layers go, new ones start.
+    Parallax* old = Layer({0, 0}, {1, 1});
+    Step();
+    rt.world().Destroy(&old->gameObject());
+    Step();  // freed at the end of the frame
+    Parallax* fresh = Layer({1, 0}, {1, 1});
+    Step();
+    camera->SetPosition({3, 0, -10});
+    Step();
+    EXPECT_NEAR(At(fresh).x, 4, 1e-5f);
+    // A camera that goes leaves its layers where they are.
+    rt.world().Destroy(&camera->gameObject());
+    Step(2);
+    EXPECT_NEAR(At(fresh).x, 4, 1e-5f);
 }
 
 // ---- decorations ----
