@@ -71,6 +71,7 @@ private:
     void ReleaseAll();  // focus lost or gone to the background: every key and pointer goes up
     static std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
     std::array<bool, static_cast<std::size_t>(Key::Count)> held_{}, down_{}, up_{};
+    bool keyEdges_ = false;  // a key went down or up since the last BeginFrame
     std::array<PointerState, kMaxPointers> pointers_{};
 };
 

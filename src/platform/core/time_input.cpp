@@ -50,8 +50,11 @@ Key KeyFromName(std::string_view name) {
 
 void InputState::BeginFrame() {
     wentToBackground = cameToForeground = lowMemory = false;
-    down_.fill(false);
-    up_.fill(false);
+    if (keyEdges_) {  // most frames press and lift no key: nothing to clear
+        down_.fill(false);
+        up_.fill(false);
+        keyEdges_ = false;
+    }
     for (auto& p : pointers_) {
         if (p.wentUp) p = PointerState{};
         p.wentDown = false;
@@ -62,7 +65,7 @@ void InputState::BeginFrame() {
 // that no longer hears it (another window has the keyboard, the finger lifts off the screen).
 void InputState::ReleaseAll() {
     for (std::size_t i = 0; i < held_.size(); ++i) {
-        if (held_[i]) up_[i] = true;
+        if (held_[i]) up_[i] = keyEdges_ = true;
         held_[i] = false;
     }
     for (auto& p : pointers_) {
@@ -76,11 +79,11 @@ void InputState::ReleaseAll() {
 void InputState::Apply(const InputEvent& e) {
     switch (e.type) {
         case InputEvent::Type::KeyDown:
-            if (!held_[Index(e.key)]) down_[Index(e.key)] = true;
+            if (!held_[Index(e.key)]) down_[Index(e.key)] = keyEdges_ = true;
             held_[Index(e.key)] = true;
             break;
         case InputEvent::Type::KeyUp:
-            if (held_[Index(e.key)]) up_[Index(e.key)] = true;
+            if (held_[Index(e.key)]) up_[Index(e.key)] = keyEdges_ = true;
             held_[Index(e.key)] = false;
             break;
         case InputEvent::Type::PointerDown: {
