@@ -78,6 +78,7 @@ void World::OnComponentAttached(Component* c) {
 }
 
 void World::Adopt(std::vector<std::unique_ptr<GameObject>> objects, Scene* scene, bool setUpInactive) {
+    ++lifeChanges_;
     std::vector<GameObject*> adopted;
     adopted.reserve(objects.size());
     for (auto& o : objects) {
@@ -154,6 +155,7 @@ void World::CollectHierarchy(GameObject& root, std::vector<GameObject*>& out) {
 void World::OnActiveChanged(GameObject& root, bool wasActiveInHierarchy) {
     const bool now = root.ActiveUpTheChain();
     if (now == wasActiveInHierarchy) return;
+    ++lifeChanges_;
     // Objects whose own switch is off are inactive either way; the walk skips them. The lists
     // are kept per nesting depth (a hook may switch other objects), so switching allocates
     // nothing once warm.
@@ -228,6 +230,7 @@ void World::DestroyRecursive(GameObject* obj) {
     }
     obj->MarkDead();
     hasDestroyed_ = true;
+    ++lifeChanges_;
 }
 
 void World::Destroy(GameObject* obj) {
@@ -252,6 +255,7 @@ void World::Destroy(Component* c) {
     if (c->setUp_) c->Destroyed();
     c->MarkDead();
     hasDestroyed_ = true;
+    ++lifeChanges_;
 }
 
 void World::FreeDestroyed() {

@@ -64,6 +64,9 @@ public:
     Scene* PersistentScene() const { return persistent_.get(); }
 
     std::size_t ObjectCount() const { return objects_.size(); }
+    // Rises whenever objects are taken in, switched on or off, or anything is destroyed: a list
+    // of what is alive and active, kept from an earlier count, still holds while it is the same.
+    std::uint64_t LifeChanges() const { return lifeChanges_; }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
     // Called by GameObject.
@@ -85,6 +88,7 @@ private:
     void Enlist(Component* c);            // into components_ and the lists of its hooks
     std::vector<Component*> hooked_[kHookLists];  // per frame hook, in execution order
     std::vector<Component*> iteration_;   // reused snapshot while hooks run
+    std::uint64_t lifeChanges_ = 0;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> startBatch_;
     std::vector<GameObject*> scratch_;

@@ -102,10 +102,16 @@ void DrawingSystem::Leave(Canvas* c) {
     if (c->listedBy_) LeaveList(c->listedBy_->canvasList_, c, c->listedBy_);
 }
 void DrawingSystem::Join(VirtualCamera* v) {
-    if (DrawingSystem* s = Current()) JoinList(s->cameraList_, v, v->listedBy_, s);
+    if (DrawingSystem* s = Current()) {
+        JoinList(s->cameraList_, v, v->listedBy_, s);
+        s->liveCamerasStale_ = true;
+    }
 }
 void DrawingSystem::Leave(VirtualCamera* v) {
-    if (v->listedBy_) LeaveList(v->listedBy_->cameraList_, v, v->listedBy_);
+    if (DrawingSystem* s = v->listedBy_) {
+        LeaveList(s->cameraList_, v, v->listedBy_);
+        s->liveCamerasStale_ = true;
+    }
 }
 void DrawingSystem::Join(CameraRig* r) {
     if (DrawingSystem* s = Current()) JoinList(s->rigList_, r, r->listedBy_, s);
@@ -172,14 +178,20 @@ void DrawingSystem::PointerPhase() {
 }
 
 void DrawingSystem::LateFrame(float dt) {
-    // The active cameras in scene order, so that of equal priorities the first one is live.
-    liveCameras_.clear();
-    for (VirtualCamera* v : cameraList_)
-        if (v->IsAlive() && v->gameObject().IsAlive() && v->gameObject().activeInHierarchy())
-            liveCameras_.push_back(v);
-    for (std::size_t i = 1; i < liveCameras_.size(); ++i)
-        for (std::size_t j = i; j > 0 && BeforeInScene(liveCameras_[j], liveCameras_[j - 1]); --j)
-            std::swap(liveCameras_[j - 1], liveCameras_[j]);
+    // The active cameras in scene order, so that of equal priorities the first one is live: made
+    // again only after a camera joined or left or the world switched or destroyed something.
+    const std::uint64_t changes = rt_.world().LifeChanges();
+    if (liveCamerasStale_ || changes != liveCamerasAt_) {
+        liveCamerasStale_ = false;
+        liveCamerasAt_ = changes;
+        liveCameras_.clear();
+        for (VirtualCamera* v : cameraList_)
+            if (v->IsAlive() && v->gameObject().IsAlive() && v->gameObject().activeInHierarchy())
+                liveCameras_.push_back(v);
+        for (std::size_t i = 1; i < liveCameras_.size(); ++i)
+            for (std::size_t j = i; j > 0 && BeforeInScene(liveCameras_[j], liveCameras_[j - 1]); --j)
+                std::swap(liveCameras_[j - 1], liveCameras_[j]);
+    }
     for (VirtualCamera* v : liveCameras_)
         if (v->IsStarted()) v->Track(dt);
     for (CameraRig* rig : rigList_)

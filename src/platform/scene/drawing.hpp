@@ -153,7 +153,9 @@ class DrawingSystem : public RuntimeSystem {
     std::vector<UiGraphic*> graphicList_;
     std::vector<Item> items_;
     std::vector<Canvas*> canvases_;             // scratch: this frame's root canvases
-    std::vector<VirtualCamera*> liveCameras_;   // scratch: this frame's active virtual cameras
+    std::vector<VirtualCamera*> liveCameras_;   // the active virtual cameras, in scene order
+    std::uint64_t liveCamerasAt_ = 0;           // the world's LifeChanges() they were listed at
+    bool liveCamerasStale_ = true;              // a camera joined or left since
 };
 
 }  // namespace sf

@@ -467,6 +467,17 @@ TEST(CameraRigFollow, CamerasMadeOrDestroyedDuringPlayJoinAndLeaveTheRig) {
     EXPECT_EQ(f.rig->Live(), f.camA);
     camC->gameObject().SetActive(true);
     f.Frames(1);
+    EXPECT_EQ(f.rig->Live(), camC) << "switched on again, it is shown again";
+    f.Frames(3);  // frames in which nothing changed keep it
+    EXPECT_EQ(f.rig->Live(), camC);
+    Transform* holder = &f.rt.world().CreateObject("holder")->transform();
+    camC->transform().SetParent(holder, true);
+    holder->gameObject().SetActive(false);  // switched off with the object it sits on
+    f.Frames(1);
+    EXPECT_EQ(f.rig->Live(), f.camA);
+    holder->gameObject().SetActive(true);
+    f.Frames(1);
+    EXPECT_EQ(f.rig->Live(), camC);
     Destroy(&camC->gameObject());
     f.Frames(2);  // freed at the end of the first
     EXPECT_EQ(f.rig->Live(), f.camA);
