@@ -171,10 +171,14 @@ void RasterWorker::Run() {
             continue;
         }
         if (freeable()) {
-            const auto firstFreeable =
-                std::stable_partition(toFree_.begin(), toFree_.end(), [this](const SDL_Surface* s) { return Kept(s); });
-            freeing.assign(firstFreeable, toFree_.end());
-            toFree_.erase(firstFreeable, toFree_.end());
+            std::size_t waiting = 0;
+            for (SDL_Surface* s : toFree_) {
+                if (Kept(s))
+                    toFree_[waiting++] = s;
+                else
+                    freeing.push_back(s);
+            }
+            toFree_.resize(waiting);
             lock.unlock();
             for (SDL_Surface* s : freeing) SDL_FreeSurface(s);
             freeing.clear();
