@@ -1,5 +1,5 @@
 // The parallax scenery of the shipped level scene: the set shown for a saved level, what each
-// set is made of, and how its layers drift while the camera travels.
+// set is made of, and how its layers drift while the camera travels, also in a level played again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,6 +204,68 @@ TEST(ParallaxScene, InPlayFarLayersDriftSlowerThanNearOnes) {
             EXPECT_LT(k.drift, tracks[i - 1].drift - 0.5f) << what << " drifts no faster than a farther layer";
         }
     }
+}
+
+// A level played again is a new scene: its layers and decorations are new ones, and they follow
+// the camera as the first ones did.
+TEST(ParallaxScene, AfterTheLevelIsPlayedAgainItsLayersFollowTheCamera) {
+    LevelRun run;
+    std::string error;
+    ASSERT_TRUE(run.Start(1, &error)) << error;
+    auto play = [&](int frames) {
+        run.TapDown("tapSurface");
+        run.Step();
+        run.TapUp("tapSurface");
+        run.Step();
+        for (int i = 0; i < frames; ++i) {
+            run.Player().transform().SetPosition({3 + 0.1f * static_cast<float>(i), 3, 0});
+            run.Step();
+        }
+    };
+    play(60);
+    run.rt.RequestSceneLoad(1);  // the restart button's load
+    run.Step();
+    run.Step();
+    GameObject* set = run.Find("bg0");
+    ASSERT_TRUE(set && set->activeInHierarchy());
+    std::vector<Parallax*> layers;
+    set->GetComponentsInChildren(layers);
+    ASSERT_FALSE(layers.empty());
+    std::vector<ParallaxAssets*> decorations;
+    set->GetComponentsInChildren(decorations);
+    ASSERT_FALSE(decorations.empty());
+    struct Track {
+        Transform* t;
+        float multiplier, jump, from;
+    };
+    std::vector<Track> tracks;
+    for (Parallax* p : layers) {
+        EXPECT_TRUE(p->Following()) << p->gameObject().contentId();
+        tracks.push_back({&p->transform(), p->parallaxEffectMultiplier.x, p->infiniteHorizontal ? p->TextureUnitSizeX() : 0,
+                          0});
+    }
+    ParallaxAssets* deco = decorations[0];
+    EXPECT_TRUE(deco->Following());
+    Camera* cam = Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    run.TapDown("tapSurface");
+    run.Step();
+    run.TapUp("tapSurface");
+    run.Step();
+    for (Track& k : tracks) k.from = k.t->position().x;
+    const float camFrom = cam->transform().position().x;
+    for (int i = 0; i < 120; ++i) {
+        run.Player().transform().SetPosition({3 + 0.1f * static_cast<float>(i), 3, 0});
+        run.Step();
+    }
+    const float travel = cam->transform().position().x - camFrom;
+    ASSERT_GT(travel, 5.f);
+    for (const Track& k : tracks) {
+        float moved = k.t->position().x - k.from;
+        if (k.jump > 0) moved -= k.jump * std::round((moved - k.multiplier * travel) / k.jump);  // repeats look alike
+        EXPECT_NEAR(moved, k.multiplier * travel, 0.3f) << k.t->gameObject().contentId();
+    }
+    EXPECT_EQ(deco->transform().parent(), nullptr);  // left its set at the tap, as the first did
 }
 
 }  // namespace
