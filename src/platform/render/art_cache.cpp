@@ -260,6 +260,14 @@ SDL_Surface* ArtCache::Find(const ArtKey& key) const {
     return surface;
 }
 
+bool ArtCache::HasEntries() const {
+    if (!On()) return false;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == kExtension) return true;
+    return false;
+}
+
 bool ArtCache::Write(const ArtKey& key, const std::string& entry) const {
     if (!On() || entry.empty()) return false;
     std::error_code ec;

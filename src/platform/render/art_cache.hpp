@@ -46,6 +46,9 @@ public:
         : folder_(std::move(folder)), capBytes_(capBytes), trim_(std::make_shared<TrimState>()) {}
 
     bool On() const { return !folder_.empty(); }
+    // Whether the folder holds any entry: a start that finds none (the first after install)
+    // rasterises what it shows.
+    bool HasEntries() const;
     const std::filesystem::path& Folder() const { return folder_; }
 
     // The surface kept for `key` (the caller frees it), or null when there is none or it is

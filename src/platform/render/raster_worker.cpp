@@ -87,11 +87,25 @@ void RasterWorker::Queue(std::uint32_t id, std::filesystem::path file, float sca
         std::lock_guard<std::mutex> lock(mutex_);
         if (Pending(id)) return;
         queue_.push_back({id, std::move(file), scale});
-        if (threads_.empty()) {
-            running_.reserve(static_cast<std::size_t>(threadCount_));
-            toFree_.reserve(64);
-            for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Run(); });
-        }
+        StartThreads();
+    }
+    work_.notify_one();
+}
+
+void RasterWorker::StartThreads() {
+    if (!threads_.empty()) return;
+    running_.reserve(static_cast<std::size_t>(threadCount_));
+    toFree_.reserve(64);
+    for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Run(); });
+}
+
+void RasterWorker::OpenRasteriserAhead() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
+        openRasteriser_ = true;
+        ++writing_;
+        StartThreads();
     }
     work_.notify_one();
 }
@@ -157,8 +171,17 @@ void RasterWorker::Run() {
         return std::any_of(toFree_.begin(), toFree_.end(), [this](const SDL_Surface* s) { return !Kept(s); });
     };
     for (;;) {
-        work_.wait(lock, [&] { return stop_ || !queue_.empty() || !toKeep_.empty() || freeable(); });
+        work_.wait(lock, [&] { return stop_ || openRasteriser_ || !queue_.empty() || !toKeep_.empty() || freeable(); });
         if (stop_) return;
+        if (openRasteriser_) {
+            openRasteriser_ = false;
+            lock.unlock();
+            sdl_image::Open();  // a job that comes meanwhile waits for it inside the library's first use
+            lock.lock();
+            --writing_;
+            finished_.notify_all();
+            continue;
+        }
         if (!toKeep_.empty()) {
             std::pair<ArtKey, SDL_Surface*> kept = toKeep_.back();
             toKeep_.pop_back();

@@ -58,6 +58,8 @@ SDL_Surface* LoadSizedSvg(SDL_RWops* rw, int width, int height) {
     return lib ? lib->loadSizedSvg(rw, width, height) : nullptr;
 }
 
+bool Open() { return Get() != nullptr; }
+
 int SavePng(SDL_Surface* surface, const char* file) {
     const Library* lib = Get();
     return lib ? lib->savePng(surface, file) : -1;

@@ -12,5 +12,8 @@ SDL_Surface* Load(SDL_RWops* rw, int freesrc);
 SDL_Surface* LoadSvg(SDL_RWops* rw);
 SDL_Surface* LoadSizedSvg(SDL_RWops* rw, int width, int height);
 int SavePng(SDL_Surface* surface, const char* file);
+// Loads the library now, on the calling thread (false when it cannot be loaded), so that the
+// first picture decoded does not wait for it.
+bool Open();
 
 }  // namespace sf::sdl_image

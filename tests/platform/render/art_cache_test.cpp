@@ -175,11 +175,16 @@ TEST_F(ArtCacheFolder, KeepsWhatIsStoredForTheNextRun) {
     const Surface s = Filled(0xff336699u);
     {
         const ArtCache cache(folder_);
+        EXPECT_FALSE(cache.HasEntries()) << "no folder yet: a first start";
         EXPECT_EQ(Surface(cache.Find(kKey)), nullptr) << "nothing kept yet";
+        scratch_.Write("cache/4567.art.98.0.tmp", "being written by another run");
+        EXPECT_FALSE(cache.HasEntries()) << "an entry still being written is none";
         EXPECT_TRUE(cache.Store(kKey, s.get())) << "the folder is made when first written";
     }
     const ArtCache later(folder_);  // another run
+    EXPECT_TRUE(later.HasEntries());
     EXPECT_TRUE(SamePixels(s.get(), Surface(later.Find(kKey)).get()));
+    fs::remove(folder_ / "4567.art.98.0.tmp");
     EXPECT_EQ(Files(folder_), std::vector<fs::path>{kKey.FileName()}) << "one file, no temporary left";
     // Stored again (another run made it too): still one entry.
     EXPECT_TRUE(later.Store(kKey, s.get()));
@@ -190,6 +195,7 @@ TEST_F(ArtCacheFolder, OffFindsAndKeepsNothing) {
     const ArtCache off;
     const Surface s = Filled(1);
     EXPECT_FALSE(off.On());
+    EXPECT_FALSE(off.HasEntries());
     EXPECT_FALSE(off.Store(kKey, s.get()));
     EXPECT_EQ(Surface(off.Find(kKey)), nullptr);
 }
