@@ -140,6 +140,7 @@ struct Cached {
     std::filesystem::file_time_type modified;
     std::uintmax_t length = 0;
     ImageInfo info;
+    unsigned round = 0;  // the check round that last looked at the file
 };
 
 std::mutex gMutex;
@@ -148,6 +149,7 @@ std::unordered_map<std::string, Cached>& Cache() {
     return cache;
 }
 int gReads = 0;
+unsigned gRound = 1;
 
 
 }  // namespace
@@ -278,6 +280,15 @@ Vec2i SvgRasterSize(const ImageInfo& info, float scale) {
 }
 
 bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::string* error) {
+    std::string key = file.lexically_normal().generic_string();
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto found = Cache().find(key);
+        if (found != Cache().end() && found->second.round == gRound) {
+            out = found->second.info;
+            return true;
+        }
+    }
     const std::string what = "cannot read image '" + file.string() + "': ";
     const files::Status status = files::Stat(file);
     if (status.kind != files::Kind::File) {
@@ -292,12 +303,12 @@ bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::strin
         ec.clear();
     }
     const std::uintmax_t length = status.size;
-    std::string key = file.lexically_normal().generic_string();
     {
         std::lock_guard<std::mutex> lock(gMutex);
         auto found = Cache().find(key);
         if (found != Cache().end() && !ec && found->second.modified == modified &&
             found->second.length == length) {
+            found->second.round = gRound;
             out = found->second.info;
             return true;
         }
@@ -310,9 +321,14 @@ bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::strin
     }
     std::lock_guard<std::mutex> lock(gMutex);
     ++gReads;
-    if (!ec) Cache()[std::move(key)] = Cached{modified, length, info};
+    if (!ec) Cache()[std::move(key)] = Cached{modified, length, info, gRound};
     out = info;
     return true;
+}
+
+void EndImageCheckRound() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    ++gRound;
 }
 
 int ImageInfoReads() {

@@ -24,11 +24,17 @@ struct ImageInfo {
     float svgWidth = 0, svgHeight = 0;
 };
 
-// False (with *error naming the file) when the file is missing or its size cannot be read.
 // Whether a file is an SVG drawing, by its extension (".svg" in any case).
 bool IsSvgFile(const std::filesystem::path& file);
 
+// False (with *error naming the file) when the file is missing or its size cannot be read.
+// Sizes are kept per file: the first ask in a check round looks at the file's length and time
+// and measures it again only when either changed; later asks in the same round trust that
+// look, so the sprites, images and textures of one scene build cost one look per file.
 bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::string* error);
+// Ends the check round: the next ask of each file looks at it again. The drawing system ends
+// one after each frame, so a picture changed on disk is measured anew from the next frame.
+void EndImageCheckRound();
 
 // The size an SVG rasterises to when drawn `scale` times its own size: as wide as its own
 // pixel width times the scale, rounded, and as tall as that keeps its shape (rounded up).

@@ -379,6 +379,8 @@ Vec2i Renderer::ImageFileSize(const std::filesystem::path& file, std::string* er
     return ReadImageInfo(file, info, error) ? info.pixels : Vec2i{};
 }
 
+void Renderer::EndImageCheckRound() { sf::EndImageCheckRound(); }
+
 std::string Renderer::ImageFileProblem(const std::filesystem::path& file) {
     std::string error;
     if (ImageFileSize(file, &error).x > 0) return {};

@@ -74,12 +74,15 @@ public:
     };
     TextureCacheStats TextureStats() const;
     // Size in pixels of an image file (an SVG at its own size), read from the file without
-    // rasterising it (cached per file for the process) and without any window.
+    // rasterising it (cached per file for the process, the file looked at once per check
+    // round) and without any window.
     // (0, 0) with *error (when given) naming the file when it cannot be read.
     static Vec2i ImageFileSize(const std::filesystem::path& file, std::string* error);
     // Why an image file cannot be drawn (missing, or not an image the renderer reads), or empty:
     // ImageFileSize's verdict, as content loading asks it.
     static std::string ImageFileProblem(const std::filesystem::path& file);
+    // Ends the image files' check round: the next ask of each file looks whether it changed.
+    static void EndImageCheckRound();
     // Why a font file cannot be used (missing, or not a font), or empty. Opens the font once per
     // file and keeps the verdict for the process (a file changed on disk is judged again).
     static std::string FontFileProblem(const std::filesystem::path& ttf);

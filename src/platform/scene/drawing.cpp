@@ -199,6 +199,11 @@ void DrawingSystem::LateFrame(float dt) {
 }
 
 void DrawingSystem::Draw() {
+    // The frame's scene builds, set-ups and new textures have looked at each picture file once;
+    // the next frame looks again, so a picture changed on disk is measured anew.
+    struct EndCheckRound {
+        ~EndCheckRound() { Renderer::EndImageCheckRound(); }
+    } endCheckRound;
     if (!window_ || !drawEnabled_) {
         RunOverlay();
         return;

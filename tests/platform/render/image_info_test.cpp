@@ -6,7 +6,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -88,10 +90,12 @@ TEST(SvgSize, ScaledSizesAreWhatTheRasteriserMakes) {
     ScratchFolder scratch;
     const std::string texts[] = {Svg(R"(width="80" height="60")"), Svg(R"(width="33.3" height="71.7")"),
                                  Svg(R"(viewBox="0 0 108 192.5")"), Svg(R"(width="7" height="300")")};
+    int n = 0;
     for (const std::string& text : texts) {
         ImageInfo info;
         std::string error;
-        ASSERT_TRUE(ReadImageInfo(scratch.Write("art.svg", text), info, &error)) << error;
+        const std::string name = "art" + std::to_string(n++) + ".svg";
+        ASSERT_TRUE(ReadImageInfo(scratch.Write(name, text), info, &error)) << error;
         for (float scale : {0.05f, 0.25f, 0.5946f, 1.f, 1.19f, 2.5f, 8.f}) {
             const Vec2i expected = scale == 1.f ? RasterisedSize(text) : RasterisedSize(text, SvgRasterWidth(info, scale));
             EXPECT_EQ(SvgRasterSize(info, scale), expected) << text << " at " << scale;
@@ -99,21 +103,62 @@ TEST(SvgSize, ScaledSizesAreWhatTheRasteriserMakes) {
     }
 }
 
-TEST(ImageInfoFiles, SizesAreKeptPerFileAndReadAgainWhenItChanges) {
+TEST(ImageInfoFiles, SizesAreKeptPerFileAndReadAgainWhenItChangedBetweenCheckRounds) {
+    // Each case measures flag.svg, changes it (or not) and asks again, in the same check round
+    // or after it ended: within one round the first look is trusted; across rounds a file of
+    // another length or time is measured anew and an unchanged one is served from the cache.
+    const std::string small = Svg(R"(width="40" height="20")");
+    const std::string large = Svg(R"(width="400" height="200")");
+    const std::string sameLength = Svg(R"(width="80" height="60")");
+    ASSERT_EQ(small.size(), sameLength.size());
+    struct Case {
+        const char* name;
+        std::string then;  // the file's text before the second ask (empty: left alone)
+        bool newRound;
+        bool timeMoves;  // its time set a minute on, as an editor saving it does
+        Vec2i expected;
+        int measures;  // measurings of the second ask
+        Vec2i afterRound;  // what a third ask, after the round ended, gives
+    };
+    const Case cases[] = {
+        {"unchanged, same round", "", false, false, {40, 20}, 0, {40, 20}},
+        {"unchanged, next round", "", true, false, {40, 20}, 0, {40, 20}},
+        {"another length, next round", large, true, false, {400, 200}, 1, {400, 200}},
+        {"same length, newer time, next round", sameLength, true, true, {80, 60}, 1, {80, 60}},
+        {"another length, same round: the first look holds", large, false, false, {40, 20}, 0, {400, 200}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const auto file = scratch.Write("flag.svg", small);
+        ImageInfo info;
+        std::string error;
+        ASSERT_TRUE(ReadImageInfo(file, info, &error)) << c.name << ": " << error;
+        EXPECT_EQ(info.pixels, (Vec2i{40, 20})) << c.name;
+        EXPECT_TRUE(info.svg) << c.name;
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(ReadImageInfo(file, info, &error)) << c.name;
+        const int reads = ImageInfoReads();
+        const auto written = std::filesystem::last_write_time(file);
+        if (!c.then.empty()) scratch.Write("flag.svg", c.then);
+        if (c.timeMoves) std::filesystem::last_write_time(file, written + std::chrono::minutes(1));
+        if (c.newRound) EndImageCheckRound();
+        ASSERT_TRUE(ReadImageInfo(file, info, &error)) << c.name << ": " << error;
+        EXPECT_EQ(info.pixels, c.expected) << c.name;
+        EXPECT_EQ(ImageInfoReads(), reads + c.measures) << c.name;
+        EndImageCheckRound();
+        ASSERT_TRUE(ReadImageInfo(file, info, &error)) << c.name << ": " << error;
+        EXPECT_EQ(info.pixels, c.afterRound) << c.name << ": after the round ended";
+    }
+}
+
+TEST(ImageInfoFiles, AMissingFileIsLookedForAtEachAsk) {
     ScratchFolder scratch;
-    const auto file = scratch.Write("flag.svg", Svg(R"(width="40" height="20")"));
+    const auto file = scratch.path() / "late.svg";
     ImageInfo info;
+    EXPECT_FALSE(ReadImageInfo(file, info, nullptr));
+    scratch.Write("late.svg", Svg(R"(width="12" height="34")"));
     std::string error;
-    ASSERT_TRUE(ReadImageInfo(file, info, &error)) << error;
-    EXPECT_EQ(info.pixels, (Vec2i{40, 20}));
-    EXPECT_TRUE(info.svg);
-    const int reads = ImageInfoReads();
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(ReadImageInfo(file, info, &error));
-    EXPECT_EQ(ImageInfoReads(), reads) << "served from the cache";
-    scratch.Write("flag.svg", Svg(R"(width="400" height="200")"));  // another length
-    ASSERT_TRUE(ReadImageInfo(file, info, &error)) << error;
-    EXPECT_EQ(info.pixels, (Vec2i{400, 200}));
-    EXPECT_EQ(ImageInfoReads(), reads + 1);
+    ASSERT_TRUE(ReadImageInfo(file, info, &error)) << "in the same round: " << error;
+    EXPECT_EQ(info.pixels, (Vec2i{12, 34}));
 }
 
 TEST(ImageInfoFiles, PngSizesComeFromTheHeaderOtherSizesFromDecodingOnce) {
