@@ -280,7 +280,9 @@ Vec2i SvgRasterSize(const ImageInfo& info, float scale) {
 }
 
 bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::string* error) {
-    std::string key = file.lexically_normal().generic_string();
+    // Kept under the path as asked: the content library spells each file one way, and another
+    // spelling of it costs only one more look, never a wrong size.
+    std::string key = file.string();
     {
         std::lock_guard<std::mutex> lock(gMutex);
         auto found = Cache().find(key);
