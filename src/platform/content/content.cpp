@@ -1,5 +1,6 @@
 #include "platform/content/content.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -636,7 +637,9 @@ void ReadBuildList(const json& b, const std::filesystem::path& folder, std::vect
         std::string rel = s.get<std::string>();
         if (std::string problem = ContentLibrary::PathProblem(rel); !problem.empty())
             throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' " + problem);
-        if (!files::IsFile(folder / rel))
+        // The levels share one scene file: it is looked for once.
+        const bool listed = std::find(scenes.begin(), scenes.end(), rel) != scenes.end();
+        if (!listed && !files::IsFile(folder / rel))
             throw ContentError("build.json: scene " + std::to_string(i) + " '" + rel + "' does not exist");
         scenes.push_back(rel);
     }
