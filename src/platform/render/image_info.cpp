@@ -8,6 +8,7 @@
 #include "platform/render/sdl_image.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,9 @@ std::unordered_map<std::string, Cached>& Cache() {
 }
 int gReads = 0;
 unsigned gRound = 1;
+// Whether a file was looked at since the round last ended: a frame that looked at none leaves
+// the round as it is, for the cost of one load.
+std::atomic<bool> gLooked{false};
 
 
 }  // namespace
@@ -311,6 +315,7 @@ bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::strin
         if (found != Cache().end() && !ec && found->second.modified == modified &&
             found->second.length == length) {
             found->second.round = gRound;
+            gLooked.store(true, std::memory_order_relaxed);
             out = found->second.info;
             return true;
         }
@@ -323,13 +328,18 @@ bool ReadImageInfo(const std::filesystem::path& file, ImageInfo& out, std::strin
     }
     std::lock_guard<std::mutex> lock(gMutex);
     ++gReads;
-    if (!ec) Cache()[std::move(key)] = Cached{modified, length, info, gRound};
+    if (!ec) {
+        Cache()[std::move(key)] = Cached{modified, length, info, gRound};
+        gLooked.store(true, std::memory_order_relaxed);
+    }
     out = info;
     return true;
 }
 
 void EndImageCheckRound() {
+    if (!gLooked.load(std::memory_order_relaxed)) return;
     std::lock_guard<std::mutex> lock(gMutex);
+    gLooked.store(false, std::memory_order_relaxed);
     ++gRound;
 }
 
