@@ -1,6 +1,7 @@
 #include "platform/render/art_cache.hpp"
 
-#include <SDL_image.h>  // SDL_IMAGE_*_VERSION: the rasteriser's version
+#include "platform/render/svg_raster.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kRasteriserVersion =
-    SDL_IMAGE_MAJOR_VERSION * 10000 + SDL_IMAGE_MINOR_VERSION * 100 + SDL_IMAGE_PATCHLEVEL;
+// The SVG rasteriser's (svg_raster.h): the game's own NanoSVG, as SDL_image 2.6.3 builds it.
+constexpr std::uint32_t kRasteriserVersion = SF_SVG_RASTER_VERSION;
 constexpr char kMagic[8] = {'S', 'F', 'A', 'R', 'T', 'P', 'X', '\n'};
 constexpr const char* kExtension = ".art";
 constexpr int kMaxSide = 16384;

@@ -6,12 +6,14 @@
 #include "platform/content/files_rwops.hpp"
 
 #include "platform/render/sdl_image.hpp"
+#include "platform/render/svg_picture.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -162,16 +164,25 @@ bool IsSvgFile(const std::filesystem::path& file) { return AsciiLower(file.exten
 
 namespace {
 
-// Decodes (or rasterises) the file once to learn its size.
+// Parses the SVG (the size the rasteriser would make it at), or decodes the bitmap, once to
+// learn its size.
 bool MeasureByDecoding(const std::filesystem::path& file, bool svg, ImageInfo& out,
                        std::string* why) {
-    SDL_Surface* surface = nullptr;
     if (svg) {
-        if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
-            surface = sdl_image::LoadSvg(rw);
-            SDL_RWclose(rw);
-        }
-    } else if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
+        std::string bytes;
+        if (!files::Read(file, bytes, why)) return false;
+        std::unique_ptr<SvgPicture> picture = SvgPicture::Parse(bytes, why);
+        if (!picture) return false;
+        float scale = 1;
+        int w = 0, h = 0;
+        picture->RasterSize(0, scale, w, h);
+        out.pixels = {w, h};
+        out.svgWidth = static_cast<float>(w);
+        out.svgHeight = static_cast<float>(h);
+        return true;
+    }
+    SDL_Surface* surface = nullptr;
+    if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
         surface = sdl_image::Load(rw, 1);
     }
     if (!surface) {

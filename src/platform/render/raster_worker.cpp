@@ -7,6 +7,7 @@
 #include "platform/content/files_rwops.hpp"
 #include "platform/render/image_info.hpp"
 #include "platform/render/sdl_image.hpp"
+#include "platform/render/svg_picture.hpp"
 
 namespace sf {
 
@@ -33,11 +34,12 @@ Rasterised RasteriseArt(const std::filesystem::path& file, float scale, const Ar
                 return out;
             }
         }
-        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))) {
-            out.surface = width == 0 ? sdl_image::LoadSvg(rw) : sdl_image::LoadSizedSvg(rw, width, 0);
-            SDL_RWclose(rw);
+        out.surface = RasteriseSvg(bytes, width, &out.error);
+        if (!out.surface) {
+            out.error = what + out.error;
+            return out;
         }
-        out.keep = out.surface && cached;
+        out.keep = cached;
     } else if (SDL_RWops* rw = files::OpenRWops(file, nullptr)) {
         out.surface = sdl_image::Load(rw, 1);
     }
@@ -97,17 +99,6 @@ void RasterWorker::StartThreads() {
     running_.reserve(static_cast<std::size_t>(threadCount_));
     toFree_.reserve(64);
     for (int i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { Run(); });
-}
-
-void RasterWorker::OpenRasteriserAhead() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stop_) return;
-        openRasteriser_ = true;
-        ++writing_;
-        StartThreads();
-    }
-    work_.notify_one();
 }
 
 bool RasterWorker::Kept(const SDL_Surface* s) const {
@@ -171,17 +162,8 @@ void RasterWorker::Run() {
         return std::any_of(toFree_.begin(), toFree_.end(), [this](const SDL_Surface* s) { return !Kept(s); });
     };
     for (;;) {
-        work_.wait(lock, [&] { return stop_ || openRasteriser_ || !queue_.empty() || !toKeep_.empty() || freeable(); });
+        work_.wait(lock, [&] { return stop_ || !queue_.empty() || !toKeep_.empty() || freeable(); });
         if (stop_) return;
-        if (openRasteriser_) {
-            openRasteriser_ = false;
-            lock.unlock();
-            sdl_image::Open();  // a job that comes meanwhile waits for it inside the library's first use
-            lock.lock();
-            --writing_;
-            finished_.notify_all();
-            continue;
-        }
         if (!toKeep_.empty()) {
             std::pair<ArtKey, SDL_Surface*> kept = toKeep_.back();
             toKeep_.pop_back();

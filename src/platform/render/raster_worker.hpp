@@ -75,11 +75,8 @@ public:
     // (a picture the caller rasterised itself), the art cache first keeps it under that key.
     // A result of the workers' own is kept by the worker that made it, once it was handed on.
     void Free(SDL_Surface* surface, const ArtKey* keep = nullptr);
-    // Starts the workers now and has one of them load the rasteriser (SDL_image) before any
-    // job: for a start that will rasterise, while the window opens.
-    void OpenRasteriserAhead();
     // Forgets every queued job, waits for the one being made (and the cache entries being
-    // written, and the rasteriser being loaded) and frees every result.
+    // written) and frees every result.
     void Cancel();
 
 private:
@@ -101,12 +98,11 @@ private:
     std::deque<Job> queue_;
     std::vector<Done> done_;
     std::vector<std::uint32_t> running_;  // ids being made now
-    int writing_ = 0;  // cache entries to write or being written now, and the rasteriser loading
+    int writing_ = 0;  // cache entries to write or being written now
     std::vector<const SDL_Surface*> keeping_;  // results handed on whose entry is being coded
     std::vector<SDL_Surface*> toFree_;
     std::vector<std::pair<ArtKey, SDL_Surface*>> toKeep_;  // kept, then freed
     bool stop_ = false;
-    bool openRasteriser_ = false;  // a worker is to load the rasteriser
     std::vector<std::thread> threads_;
 };
 

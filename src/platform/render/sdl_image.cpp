@@ -11,8 +11,6 @@ namespace {
 
 struct Library {
     decltype(&IMG_Load_RW) load = nullptr;
-    decltype(&IMG_LoadSVG_RW) loadSvg = nullptr;
-    decltype(&IMG_LoadSizedSVG_RW) loadSizedSvg = nullptr;
     decltype(&IMG_SavePNG) savePng = nullptr;
     decltype(&IMG_Init) init = nullptr;
     std::string problem;  // why it cannot be used; empty when it can
@@ -22,8 +20,6 @@ Library LoadLibrary() {
     SharedLibrary shared("SDL_image", {"libSDL2_image-2.0.so.0", "libSDL2_image.so"});
     Library lib;
     shared.Resolve("IMG_Load_RW", lib.load);
-    shared.Resolve("IMG_LoadSVG_RW", lib.loadSvg);
-    shared.Resolve("IMG_LoadSizedSVG_RW", lib.loadSizedSvg);
     shared.Resolve("IMG_SavePNG", lib.savePng);
     shared.Resolve("IMG_Init", lib.init);
     lib.problem = shared.problem();
@@ -47,18 +43,6 @@ SDL_Surface* Load(SDL_RWops* rw, int freesrc) {
     if (freesrc && rw) SDL_RWclose(rw);
     return nullptr;
 }
-
-SDL_Surface* LoadSvg(SDL_RWops* rw) {
-    const Library* lib = Get();
-    return lib ? lib->loadSvg(rw) : nullptr;
-}
-
-SDL_Surface* LoadSizedSvg(SDL_RWops* rw, int width, int height) {
-    const Library* lib = Get();
-    return lib ? lib->loadSizedSvg(rw, width, height) : nullptr;
-}
-
-bool Open() { return Get() != nullptr; }
 
 int SavePng(SDL_Surface* surface, const char* file) {
     const Library* lib = Get();

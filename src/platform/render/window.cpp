@@ -379,10 +379,6 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     impl->options = options;
     auto rimpl = std::make_unique<Renderer::Impl>();
     rimpl->artCache = ArtCache(options.artCacheFolder);
-    // A window that finds no art kept (the first start after install) will rasterise its first
-    // frame: the rasteriser's library loads on a worker while the window opens, not in the
-    // first picture's time. A start that finds its art kept never loads it.
-    if (!options.headless && !rimpl->artCache.HasEntries()) rimpl->worker.OpenRasteriserAhead();
     const bool opened = options.headless ? OpenOffScreenFrame(*impl, *rimpl, error)
                                          : OpenWindow(*impl, *rimpl, error);
     if (!opened) return nullptr;
