@@ -35,7 +35,8 @@ struct DecodedSound {
     int sampleRate = 0;
 };
 
-// Decodes a WAV or OGG file. On failure returns false with a message naming the file.
+// Decodes a WAV or OGG file (a plain 16-bit WAV file by the game's own reader, anything else by
+// libsndfile, loaded then). On failure returns false with a message naming the file.
 bool DecodeSoundFile(const std::filesystem::path& path, DecodedSound& out, std::string& error);
 
 }  // namespace sf::audio_detail
