@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -262,12 +261,13 @@ void ReadContent(const ContentNode& n, LoadContext& ctx, Quaternion& out) {
 void ReadContent(const ContentNode& n, LoadContext& ctx, Color& out) {
     const json& j = J(n);
     if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        auto hex = [&](std::size_t i) {
-            unsigned v = 0;
-            std::istringstream(s.substr(i, 2)) >> std::hex >> v;
-            return static_cast<float>(v) / 255.f;
+        const std::string& s = j.get_ref<const std::string&>();
+        // Two hex digits, checked below before they are read.
+        auto digit = [&](std::size_t i) {
+            const char c = s[i];
+            return static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
         };
+        auto hex = [&](std::size_t i) { return static_cast<float>(digit(i) * 16 + digit(i + 1)) / 255.f; };
         bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                   s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
         if (!ok) ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + Describe(j));

@@ -128,6 +128,36 @@ protected:
     }
 };
 
+// A colour written as text gives each channel as its two hex digits over 255, in either case.
+TEST_F(ContentTest, ColoursWrittenAsTextGiveEachChannelOver255) {
+    struct Case {
+        const char* text;
+        unsigned r, g, b, a;
+    };
+    const Case cases[] = {{"#ff000080", 255, 0, 0, 128}, {"#0A1b2C", 10, 27, 44, 255}, {"#09afAF", 9, 175, 175, 255},
+                          {"#FFffFF00", 255, 255, 255, 0}, {"#000000", 0, 0, 0, 255}, {"#7f8E9dC1", 127, 142, 157, 193}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ContentFolder folder(Files{{"scenes/a.json", std::string(R"({"objects": [{"id": "a", "components": [{"type": "Probe", "tint": ")") +
+                                                         c.text + R"("}]}]})"}});
+        std::string error;
+        ASSERT_TRUE(Load(folder, &error)) << error;
+        const Color tint = rt.world().FindObjectByContentId("a")->GetComponent<Probe>()->tint;
+        EXPECT_EQ(tint.r, static_cast<float>(c.r) / 255.f);
+        EXPECT_EQ(tint.g, static_cast<float>(c.g) / 255.f);
+        EXPECT_EQ(tint.b, static_cast<float>(c.b) / 255.f);
+        EXPECT_EQ(tint.a, static_cast<float>(c.a) / 255.f);
+    }
+    for (const char* bad : {"#ff00", "#gg0000", "ff000080", "#ff0000800", "#ff 000", "#-10000"}) {
+        SCOPED_TRACE(bad);
+        ContentFolder folder(Files{{"scenes/a.json", std::string(R"({"objects": [{"id": "a", "components": [{"type": "Probe", "tint": ")") +
+                                                         bad + R"("}]}]})"}});
+        std::string error;
+        EXPECT_FALSE(Load(folder, &error));
+        EXPECT_NE(error.find("field 'tint': expected a colour \"#RRGGBB\" or \"#RRGGBBAA\""), std::string::npos) << error;
+    }
+}
+
 TEST_F(ContentTest, AGoodSceneLoadsWithItsValuesAndReferences) {
     ContentFolder folder(Files{{"scenes/a.json", kGoodScene}});
     std::string error;
