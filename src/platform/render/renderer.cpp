@@ -53,6 +53,7 @@ Renderer::Impl::Impl() {
 }
 
 Renderer::Impl::~Impl() {
+    if (fontLibraryAhead.joinable()) fontLibraryAhead.join();
     worker.Cancel();
     text.Clear();
     for (Texture& t : textures) {

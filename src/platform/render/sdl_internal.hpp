@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -105,6 +106,9 @@ struct Renderer::Impl {
     std::vector<TextureId> toQueue;  // reused by PreloadTextures
     std::vector<RasterWorker::Done> finished;
     bool fontsStarted = false;     // SDL_ttf started, at the first font loaded
+    // A window loads SDL_ttf on this thread while it opens, so the first frame's text does
+    // not wait for the library; joined before the renderer goes.
+    std::thread fontLibraryAhead;
     std::vector<TTF_Font*> fonts;  // FontId n is fonts[n - 1]
     std::unordered_map<std::string, FontId> fontByKey;
     std::string measured;  // reused: the line being measured, NUL-terminated for SDL_ttf

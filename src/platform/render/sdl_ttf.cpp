@@ -47,6 +47,8 @@ const Library& Loaded() { return *Get(); }
 
 }  // namespace
 
+void Load() { Get(); }
+
 int Init() {
     const Library* lib = Get();
     return lib ? lib->init() : -1;

@@ -10,6 +10,9 @@
 
 namespace sf::sdl_ttf {
 
+// Loads the library and nothing more, so that a thread can load it ahead of the first font
+// (a window's start does, while the window opens); Init loads it when no one did.
+void Load();
 int Init();
 void Quit();
 TTF_Font* OpenFontRW(SDL_RWops* rw, int freesrc, int pixelSize);

@@ -12,6 +12,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/render/sdl_internal.hpp"
+#include "platform/render/sdl_ttf.hpp"
 
 namespace sf {
 namespace {
@@ -379,6 +380,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     impl->options = options;
     auto rimpl = std::make_unique<Renderer::Impl>();
     rimpl->artCache = ArtCache(options.artCacheFolder);
+    // Every window draws text: the font library loads on a thread of its own while it opens.
+    if (!options.headless) rimpl->fontLibraryAhead = std::thread([] { sdl_ttf::Load(); });
     const bool opened = options.headless ? OpenOffScreenFrame(*impl, *rimpl, error)
                                          : OpenWindow(*impl, *rimpl, error);
     if (!opened) return nullptr;
