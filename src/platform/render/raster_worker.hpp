@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/render/art_cache.hpp"
+#include "platform/render/svg_picture.hpp"
 
 namespace sf {
 
@@ -33,10 +35,12 @@ struct Rasterised {
 // the surface is handed on. Safe on any thread.
 Rasterised RasteriseArt(const std::filesystem::path& file, float scale, const ArtCache* cache);
 
-// How many workers a renderer rasterises with: the processors but one, from one to three.
+// How many workers a renderer rasterises with: the processors but one, from one to seven (a
+// phone's eight cores). With its longest picture cut into bands, a first start's first frame
+// waits about 16 ms for its pictures with seven workers against about 28 ms with three.
 inline int RasterThreads() {
     const int n = static_cast<int>(std::thread::hardware_concurrency()) - 1;
-    return n < 1 ? 1 : (n > 3 ? 3 : n);
+    return n < 1 ? 1 : (n > 7 ? 7 : n);
 }
 
 class RasterWorker {
@@ -49,7 +53,9 @@ public:
     };
 
     // `threads` workers (at least one), started with the first job; `cache` (kept by the
-    // caller, which outlives the worker) serves and keeps what they make.
+    // caller, which outlives the worker) serves and keeps what they make. A large SVG is cut
+    // into bands of rows that the workers (and the caller, while it waits for it) draw at once
+    // into one surface from one parsed picture; it is handed on when its last band is drawn.
     explicit RasterWorker(int threads = 1, const ArtCache* cache = nullptr)
         : threadCount_(threads < 1 ? 1 : threads), cache_(cache) {}
     ~RasterWorker();  // stops the threads; surfaces not taken are freed
@@ -61,12 +67,13 @@ public:
     enum class Taken {
         Mine,     // `out` holds the result for `id`
         Others,   // `id` is still being made; `others` got the results finished meanwhile
-        NotHere,  // not with the workers: never queued, taken already, or still waiting in the
-                  // queue, which it leaves so that the caller makes it alongside the workers
+        NotHere,  // not with the workers: never queued, or taken already
     };
-    // The result for `id`, waiting while a worker is making it. When other results finish
-    // first they are appended to `others` and it returns at once, so that the caller can use
-    // them (make their textures) while it waits, and then asks again.
+    // The result for `id`, waiting while a worker is making it. A picture still waiting in the
+    // queue is made now on the calling thread, alongside the workers (which draw bands of it
+    // when it is cut); while the workers draw bands of `id`, the caller draws bands too. When
+    // other results finish first they are appended to `others` and it returns at once, so that
+    // the caller can use them (make their textures) while it waits, and then asks again.
     Taken Take(std::uint32_t id, Done& out, std::vector<Done>& others);
     // Every result finished so far, appended to `out`.
     void TakeFinished(std::vector<Done>& out);
@@ -85,7 +92,28 @@ private:
         std::filesystem::path file;
         float scale;
     };
+    // A picture being drawn in bands.
+    struct Cut {
+        std::uint32_t id;
+        std::filesystem::path file;
+        Rasterised made;  // its surface is drawn into
+        std::unique_ptr<SvgPicture> picture;
+        float scale = 1;
+        int bands = 1;
+        int next = 0;   // the next band to draw
+        int drawn = 0;  // bands drawn
+        bool failed = false;
+    };
     void Run();
+    // Makes `job` (its id running) on the calling thread: whole, or cut into bands that are
+    // left for the workers (and this thread) to draw. The lock is held on entry and exit.
+    void Make(const Job& job, std::unique_lock<std::mutex>& lock);
+    // Draws the next band of `cut`, and hands the picture on when it was the last. The lock
+    // is held on entry and exit; `cut` may be gone after.
+    void DrawBand(Cut& cut, std::unique_lock<std::mutex>& lock);
+    Cut* BandToDraw(std::uint32_t id) const;  // of `id`'s cut, or of any (id 0); the lock is held
+    // Hands on a finished picture of `id` (kept by a worker when it should be). The lock is held.
+    void Finish(std::uint32_t id, Rasterised& made);
     void StartThreads();  // the lock is held
     bool Pending(std::uint32_t id) const;  // queued or being made; the lock is held
     bool Running(std::uint32_t id) const;
@@ -102,6 +130,8 @@ private:
     std::vector<const SDL_Surface*> keeping_;  // results handed on whose entry is being coded
     std::vector<SDL_Surface*> toFree_;
     std::vector<std::pair<ArtKey, SDL_Surface*>> toKeep_;  // kept, then freed
+    std::vector<std::pair<ArtKey, const SDL_Surface*>> toCode_;  // handed on, kept meanwhile (keeping_)
+    std::vector<std::unique_ptr<Cut>> cuts_;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

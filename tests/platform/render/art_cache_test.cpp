@@ -365,6 +365,50 @@ TEST_F(CachedRasterising, PicturesHandedOnBeforeTheyAreKeptAreKeptWhole) {
     }
 }
 
+// Large pictures are cut into bands that the workers and the caller waiting for them draw at
+// once: each comes back the same pixels as the whole picture drawn in one pass, whether a worker
+// started it or the caller took it from the queue, and is kept whole for the next run.
+TEST_F(CachedRasterising, PicturesCutIntoBandsAreTheWholePictures) {
+    const ArtCache cache(folder_);
+    const fs::path svg = scratch_.Write("picture.svg", svgText_);
+    const std::vector<float> scales = {60.f, 45.f, 80.f, 3.f};  // 1.3 to 3.8 million pixels, and a small one
+    std::vector<Surface> whole;
+    for (float scale : scales) whole.emplace_back(RasteriseArt(svg, scale, nullptr).surface);
+    {
+        RasterWorker worker(2, &cache);
+        for (std::uint32_t id = 1; id <= scales.size(); ++id) worker.Queue(id, svg, scales[id - 1]);
+        std::vector<int> taken(scales.size() + 1, 0);
+        auto handBack = [&](RasterWorker::Done& d) {
+            ASSERT_NE(d.surface, nullptr) << d.error;
+            EXPECT_TRUE(SamePixels(d.surface, whole[d.id - 1].get())) << "picture " << d.id;
+            ++taken[d.id];
+            worker.Free(d.surface);
+        };
+        // The last queued first: the two workers are busy, so it is taken from the queue.
+        for (std::uint32_t id : {3u, 1u, 2u, 4u}) {
+            if (taken[id]) continue;
+            std::vector<RasterWorker::Done> others;
+            RasterWorker::Done mine;
+            RasterWorker::Taken t;
+            while ((t = worker.Take(id, mine, others)) == RasterWorker::Taken::Others) {
+                for (RasterWorker::Done& d : others) handBack(d);
+                others.clear();
+            }
+            for (RasterWorker::Done& d : others) handBack(d);
+            ASSERT_EQ(t, RasterWorker::Taken::Mine) << "picture " << id;
+            handBack(mine);
+        }
+        worker.Cancel();
+        for (std::size_t i = 1; i < taken.size(); ++i) EXPECT_EQ(taken[i], 1) << "picture " << i;
+    }
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        const Rasterised next = RasteriseArt(svg, scales[i], &cache);
+        const Surface read(next.surface);
+        EXPECT_TRUE(next.fromCache) << "scale " << scales[i];
+        EXPECT_TRUE(SamePixels(read.get(), whole[i].get())) << "scale " << scales[i];
+    }
+}
+
 // A renderer with a cache folder: a second window (the next run) draws its art from the cache,
 // and draws it the same.
 TEST_F(CachedRasterising, ANewWindowDrawsTheKeptArtTheSame) {
